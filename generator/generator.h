@@ -1,0 +1,4 @@
+// The generator program: start-up, then the main loop.
+#pragma once
+
+void runGenerator();

@@ -1,0 +1,6 @@
+#include "generator/generator.h"
+#include "platform/host.h"
+
+int main(int argc, char **argv) {
+    return runOnHost(argc, argv, runGenerator, "generator");
+}

@@ -1,0 +1,9 @@
+// Running a program on the user's machine: picks the backend, runs the program, and
+// leaves the text screen it ends on in the terminal.
+#pragma once
+
+// The environment setting that chooses the backend: "window", "terminal" or "auto"
+// (the default: a window where a display can be opened, else the terminal).
+constexpr const char *backendVariable = "DISPLAY_BACKEND";
+
+int runOnHost(int argc, char **argv, void (*program)(), const char *title);

@@ -1,0 +1,95 @@
+#include "platform/headless.h"
+#include "platform/services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Console : ::testing::Test {
+    HeadlessMachine m;
+    void SetUp() override {
+        setMachine(&m);
+        textMode();
+    }
+};
+
+TEST_F(Console, WritesNumbersRealsAndBooleans) {
+    writeText(30);
+    writeText(" ");
+    writeText(-1);
+    writeText(" ");
+    writeText(-1.5, 6);
+    writeText(" ");
+    writeText(0.3, 6);
+    writeText(" ");
+    writeBool(true);
+    writeBool(false);
+    EXPECT_EQ(m.textRow(0).substr(0, 37), "30 -1 -1.500000 0.300000 TRUEFALSE   ");
+}
+
+TEST_F(Console, ColoursAndBackground) {
+    textBackground(1);
+    clearScreen();
+    EXPECT_EQ(m.attributeAt(24, 79), 0x17);
+    textColor(14);
+    writeText("A");
+    EXPECT_EQ(m.attributeAt(0, 0), 0x1E);
+}
+
+TEST_F(Console, ScrollsWhenTextPassesTheLastLine) {
+    for (int i = 0; i < 26; ++i) {
+        writeLine(i);
+    }
+    EXPECT_EQ(m.textRow(0).substr(0, 2), "2 ");
+    EXPECT_EQ(m.textRow(23).substr(0, 2), "25");
+    EXPECT_EQ(m.cursorRow, 24);
+    writeText(std::string(81, 'x'));
+    EXPECT_EQ(m.textRow(23), std::string(80, 'x'));
+    EXPECT_EQ(m.textRow(24).substr(0, 2), "x ");
+}
+
+TEST_F(Console, ReadLineEditing) {
+    struct Case {
+        std::string keys;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"12\r", "12"},
+        {"5\x1b\r", ""},
+        {"123\b4\r", "124"},
+        {"\b\bab\r", "ab"},
+        {"a\x01\x7f"
+         "b\r",
+         "a\x7f"
+         "b"},
+        {std::string(200, '7') + "\r", std::string(126, '7')},
+    };
+    for (const Case &c : cases) {
+        textMode();
+        m.type(c.keys);
+        EXPECT_EQ(readLine(), c.line);
+        EXPECT_EQ(m.cursorRow, 1 + static_cast<int>(c.line.size()) / 80);
+        EXPECT_EQ(m.textRow(0).substr(0, std::min<std::size_t>(c.line.size(), 80)),
+                  c.line.substr(0, 80));
+    }
+}
+
+TEST_F(Console, ReadLineIgnoresExtendedKeys) {
+    m.typeExtended(72);
+    m.type("9\r");
+    EXPECT_EQ(readLine(), "9");
+}
+
+TEST(TextScreenImage, TrimsAndColours) {
+    HeadlessMachine m;
+    setMachine(&m);
+    textMode();
+    textColor(12);
+    writeText("Hi");
+    textColor(7);
+    writeLine(" there");
+    EXPECT_EQ(textScreenImage(m, false), "Hi there\n");
+    EXPECT_EQ(textScreenImage(m, true), "\x1b[0;91;40mHi\x1b[0;37;40m there\x1b[0m\n");
+}
+
+} // namespace
