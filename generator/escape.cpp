@@ -1,5 +1,6 @@
 #include "generator/escape.h"
 
+#include "generator/save_image.h"
 #include "platform/services.h"
 
 #include <string>
@@ -43,6 +44,10 @@ void exitBanner() {
     writeLine(std::string(71, '*'));
     writeLine();
     textColor(lightGrey);
+    const std::string saveNote = saveFailureNote();
+    if (!saveNote.empty()) {
+        writeLine(saveNote);
+    }
     while (keyPressed()) {
         readKey();
     }

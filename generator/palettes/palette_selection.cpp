@@ -1,13 +1,28 @@
-// Placeholder: the least that keeps the order of random draws.
+// The generator's one palette: building it from the palette number, sending it to the
+// colour registers, and the random change at the start of each pattern.
 #include "generator/palettes/palettes.h"
 
+#include "generator/palettes/palette_colours.h"
 #include "generator/settings.h"
 #include "platform/services.h"
 
 Palette currentPalette{};
 
+namespace {
+constexpr int lastFormula = 11;
+constexpr std::uint16_t autoPaletteChoices = 90; // palettes 0..89; 90..93 only by choice
+} // namespace
+
+// Every build writes all 256 entries, from a formula or a stored table; entry 0 is
+// always black afterwards.
 void buildPalette() {
-    currentPalette.fill(0);
+    const std::int16_t number = settings.paletteNumber;
+    if (number >= 0 && number <= lastFormula) {
+        generatePalette(number, currentPalette);
+    } else {
+        copyStoredPalette(number, currentPalette);
+    }
+    setEntry(currentPalette, 0, black);
 }
 
 void uploadPalette(const Palette &palette) {
@@ -16,23 +31,9 @@ void uploadPalette(const Palette &palette) {
 
 void autoChangePalette() {
     if (settings.autoPalette) {
-        settings.paletteNumber = static_cast<std::int16_t>(random(90));
+        settings.paletteNumber = static_cast<std::int16_t>(random(autoPaletteChoices));
         buildPalette();
         uploadPalette(currentPalette);
     }
     wipeKeyBuffer();
 }
-
-void generatePalette(int, Palette &palette) {
-    palette.fill(0);
-}
-
-void copyStoredPalette(std::int16_t, Palette &palette) {
-    palette.fill(0);
-}
-
-std::uint8_t findRotationStep() {
-    return 0;
-}
-
-void rotatePalette() {}

@@ -1,0 +1,408 @@
+// File services on POSIX file descriptors, with DOS results.
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::int16_t lastError = 0;
+FileFaults faults;
+unsigned temporaryCount = 0;
+
+std::int16_t fail(std::int16_t code) {
+    lastError = code;
+    return static_cast<std::int16_t>(-code);
+}
+
+std::int16_t dosError(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT:
+        return errorFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return errorPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return errorTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return errorAccessDenied;
+    case EBADF:
+        return errorInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return errorDiskFull;
+    case EEXIST:
+        return errorFileExists;
+    default:
+        return errorGeneralFailure;
+    }
+}
+
+std::int16_t failFromErrno() {
+    return fail(dosError(errno));
+}
+
+// A transfer on an open handle that does not allow it is refused as access denied, as DOS
+// does, rather than as an unknown handle.
+std::int16_t failTransfer(std::int16_t handle) {
+    if (errno == EBADF && fcntl(handle, F_GETFD) >= 0) {
+        return fail(errorAccessDenied);
+    }
+    return failFromErrno();
+}
+
+// A name with a zero byte in it would reach the system cut short: refused instead.
+bool usableName(const std::string &name) {
+    return name.find('\0') == std::string::npos;
+}
+
+// Turns a freshly opened descriptor into a handle. Only plain files are opened: a folder,
+// a device or a pipe is refused, so that no open or read can hang the program.
+std::int16_t handleFor(int descriptor) {
+    if (descriptor < 0) {
+        return failFromErrno();
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return fail(errorAccessDenied);
+    }
+    if (descriptor > INT16_MAX) {
+        close(descriptor);
+        return fail(errorTooManyOpenFiles);
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return static_cast<std::int16_t>(descriptor);
+}
+
+constexpr int commonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+std::int16_t create(const std::string &name, std::uint16_t attribute, int flags) {
+    if (!usableName(name)) {
+        return fail(errorPathNotFound);
+    }
+    if (faults.refuseCreate) {
+        return fail(errorAccessDenied);
+    }
+    const mode_t permissions = (attribute & attributeReadOnly) != 0 ? 0444 : 0666;
+    const int descriptor = open(name.c_str(), O_RDWR | O_CREAT | flags | commonFlags, permissions);
+    if (descriptor < 0 && errno == ENOENT) {
+        return fail(errorPathNotFound); // creating: only the folder can be missing
+    }
+    return handleFor(descriptor);
+}
+
+bool countAllowed(int count) {
+    return count >= 0 && count <= largestBlock;
+}
+
+// Renames without replacing: the kernel's no-replace rename where the file system has it,
+// else a hard link and an unlink, else a check before a plain rename.
+int renameNoReplace(const char *from, const char *to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
+    }
+    if (link(from, to) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        return -1;
+    }
+    struct stat status {};
+    if (lstat(to, &status) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+std::string temporaryNameFor(const std::string &target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    base.resize(std::min<std::size_t>(base.size(), 160));
+    return folder + "." + base + "." + std::to_string(getpid()) + "." +
+           std::to_string(++temporaryCount) + ".tmp";
+}
+
+std::int16_t writeAll(std::int16_t handle, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const int count =
+            static_cast<int>(std::min<std::size_t>(bytes.size() - done, largestBlock));
+        const std::int16_t written = writeBlock(handle, count, bytes.data() + done);
+        if (written < 0) {
+            return static_cast<std::int16_t>(-written);
+        }
+        if (written < count) {
+            return errorDiskFull;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::int16_t openByName(const std::string &name) {
+    return openFile(name, accessRead);
+}
+
+std::int16_t openFile(const std::string &name, int accessMode) {
+    static constexpr int accessFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    const int access = accessMode & 0x07;
+    if (access > accessReadWrite) {
+        return fail(errorInvalidAccessCode);
+    }
+    if (!usableName(name)) {
+        return fail(errorPathNotFound);
+    }
+    return handleFor(open(name.c_str(), accessFlags[access] | commonFlags));
+}
+
+std::int16_t createFile(const std::string &name, std::uint16_t attribute) {
+    return create(name, attribute, O_TRUNC);
+}
+
+std::int16_t createNewFile(const std::string &name, std::uint16_t attribute) {
+    return create(name, attribute, O_EXCL);
+}
+
+std::int16_t readBlock(std::int16_t handle, int count, void *buffer) {
+    if (!countAllowed(count)) {
+        return fail(errorInvalidData);
+    }
+    auto *bytes = static_cast<std::uint8_t *>(buffer);
+    int done = 0;
+    while (done < count) {
+        const ssize_t got = read(handle, bytes + done, static_cast<std::size_t>(count - done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return done > 0 ? static_cast<std::int16_t>(done) : failTransfer(handle);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<int>(got);
+    }
+    return static_cast<std::int16_t>(done);
+}
+
+std::int16_t writeBlock(std::int16_t handle, int count, const void *buffer) {
+    if (!countAllowed(count)) {
+        return fail(errorInvalidData);
+    }
+    int allowed = count;
+    if (faults.roomLeft >= 0) {
+        allowed = static_cast<int>(std::min<std::int64_t>(count, faults.roomLeft));
+    }
+    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
+    int done = 0;
+    while (done < allowed) {
+        const ssize_t put = write(handle, bytes + done, static_cast<std::size_t>(allowed - done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0) {
+            if (done > 0) {
+                lastError = dosError(errno);
+                break;
+            }
+            return failTransfer(handle);
+        }
+        done += static_cast<int>(put);
+    }
+    if (faults.roomLeft >= 0) {
+        faults.roomLeft -= done;
+    }
+    if (done < count) {
+        if (done == 0) {
+            return fail(errorDiskFull);
+        }
+        lastError = errorDiskFull;
+    }
+    return static_cast<std::int16_t>(done);
+}
+
+std::int16_t commitFile(std::int16_t handle) {
+    if (fsync(handle) != 0 && errno != EINVAL) {
+        failFromErrno();
+        return 0;
+    }
+    return 1;
+}
+
+std::int16_t closeFile(std::int16_t handle) {
+    if (close(handle) != 0 && errno != EINTR) {
+        failFromErrno();
+        return 0;
+    }
+    return 1;
+}
+
+std::int16_t seekFile(std::int16_t handle, int method, std::int32_t offset,
+                      std::uint32_t &position) {
+    static constexpr int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    std::int16_t error = 0;
+    if (method < seekFromStart || method > seekFromEnd) {
+        error = errorInvalidFunction;
+    } else {
+        const off_t before = lseek(handle, 0, SEEK_CUR);
+        const off_t after = before < 0 ? before : lseek(handle, offset, whence[method]);
+        if (after < 0) {
+            error = errno == EINVAL ? errorSeek : dosError(errno);
+        } else if (after > static_cast<off_t>(UINT32_MAX)) {
+            lseek(handle, before, SEEK_SET);
+            error = errorSeek;
+        } else {
+            position = static_cast<std::uint32_t>(after);
+            return 1;
+        }
+    }
+    fail(error);
+    position = static_cast<std::uint32_t>(error);
+    return 0;
+}
+
+std::int16_t renameFile(const std::string &from, const std::string &to) {
+    if (!usableName(from) || !usableName(to)) {
+        return fail(errorPathNotFound);
+    }
+    if (faults.refuseCreate) {
+        return fail(errorAccessDenied);
+    }
+    if (renameNoReplace(from.c_str(), to.c_str()) != 0) {
+        return failFromErrno();
+    }
+    return 0;
+}
+
+std::int16_t deleteFile(const std::string &name) {
+    if (!usableName(name)) {
+        return fail(errorPathNotFound);
+    }
+    if (unlink(name.c_str()) != 0) {
+        return failFromErrno();
+    }
+    return 0;
+}
+
+bool nameTaken(const std::string &name) {
+    struct stat status {};
+    return usableName(name) && lstat(name.c_str(), &status) == 0;
+}
+
+std::int16_t lastFileError() {
+    return lastError;
+}
+
+std::string describeFileError(std::int16_t code) {
+    switch (code) {
+    case 0:
+        return "no error";
+    case errorInvalidFunction:
+        return "operation not supported";
+    case errorFileNotFound:
+        return "file not found";
+    case errorPathNotFound:
+        return "folder not found";
+    case errorTooManyOpenFiles:
+        return "too many open files";
+    case errorAccessDenied:
+        return "permission denied";
+    case errorInvalidHandle:
+        return "file not open";
+    case errorInvalidAccessCode:
+        return "invalid access mode";
+    case errorInvalidData:
+        return "block too large";
+    case errorSeek:
+        return "seek failed";
+    case errorDiskFull:
+        return "no room left on the disk";
+    case errorFileExists:
+        return "a file of that name exists already";
+    case errorGeneralFailure:
+        return "input/output error";
+    default:
+        return "file error " + std::to_string(code);
+    }
+}
+
+FileResult stageFile(const std::string &target, std::span<const std::uint8_t> bytes,
+                     StagedFile &staged) {
+    staged = StagedFile{target, ""};
+    std::string temporary;
+    std::int16_t handle = -errorFileExists;
+    for (int attempt = 0; attempt < 100 && handle == -errorFileExists; ++attempt) {
+        temporary = temporaryNameFor(target);
+        handle = createNewFile(temporary, 0);
+    }
+    if (handle < 0) {
+        return FileResult{static_cast<std::int16_t>(-handle)};
+    }
+    std::int16_t error = writeAll(handle, bytes);
+    if (error == 0 && commitFile(handle) == 0) {
+        error = lastFileError();
+    }
+    if (closeFile(handle) == 0 && error == 0) {
+        error = lastFileError();
+    }
+    if (error != 0) {
+        deleteFile(temporary);
+        return FileResult{error};
+    }
+    staged.temporary = temporary;
+    return FileResult{};
+}
+
+FileResult placeStagedFile(StagedFile &staged) {
+    const std::int16_t result = renameFile(staged.temporary, staged.target);
+    if (result < 0) {
+        discardStagedFile(staged);
+        return FileResult{static_cast<std::int16_t>(-result)};
+    }
+    staged.temporary.clear();
+    return FileResult{};
+}
+
+void discardStagedFile(StagedFile &staged) {
+    if (!staged.temporary.empty()) {
+        deleteFile(staged.temporary);
+        staged.temporary.clear();
+    }
+}
+
+FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes) {
+    StagedFile staged;
+    const FileResult written = stageFile(name, bytes, staged);
+    if (!written.ok()) {
+        return written;
+    }
+    return placeStagedFile(staged);
+}
+
+FileFaults &simulatedFileFaults() {
+    return faults;
+}

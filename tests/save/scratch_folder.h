@@ -1,0 +1,59 @@
+// A fresh folder of a test's own, made the current folder for the test's duration, with
+// the file faults cleared before and after.
+#pragma once
+
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+class ScratchFolder : public testing::Test {
+  protected:
+    std::filesystem::path previous;
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::string pattern = testing::TempDir() + "scratch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::filesystem::current_path(folder);
+        simulatedFileFaults() = FileFaults{};
+    }
+
+    void TearDown() override {
+        simulatedFileFaults() = FileFaults{};
+        std::filesystem::current_path(previous);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        std::filesystem::remove_all(folder);
+    }
+
+    // The names in the folder, sorted.
+    static std::set<std::string> listing() {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(".")) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    static std::vector<std::uint8_t> contents(const std::string &name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static void putFile(const std::string &name, const std::vector<std::uint8_t> &bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+};

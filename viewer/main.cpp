@@ -1,0 +1,6 @@
+#include "platform/host.h"
+#include "viewer/viewer.h"
+
+int main(int argc, char **argv) {
+    return runOnHost(argc, argv, runViewer, "viewer");
+}
