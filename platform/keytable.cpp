@@ -1,5 +1,6 @@
 #include "platform/keytable.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -44,4 +45,253 @@ std::uint8_t scanCodeForCharacter(std::uint8_t character) {
         }
     }
     return 0;
+}
+
+// ---- keys of the host keyboard ----
+
+namespace {
+
+// PC scan codes by USB HID usage code, from usage 4 (A) to 100 (the key left of Z on
+// ISO keyboards); the modifier keys (224..231) follow separately.
+constexpr std::uint8_t scanCodeByUsage[101] = {
+    0, 0, 0, 0,                                         // 0..3: no key
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
+    2, 3, 4, 5, 6, 7, 8, 9, 10, 11,                     // 1..0
+    28, 1, 14, 15, 57,                                  // Enter Esc BS Tab Space
+    12, 13, 26, 27, 43, 43, 39, 40, 41, 51, 52, 53,     // - = [ ] \ # ; ' ` , . /
+    58,                                                 // Caps Lock
+    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88,     // F1..F12
+    55, 70, 0,                                          // PrtSc ScrLk Pause
+    82, 71, 73, 83, 79, 81, 77, 75, 80, 72,             // Ins Home PgUp Del End
+                                                        // PgDn Right Left Down Up
+    69, 53, 55, 74, 78, 28,                             // NumLk / * - + Enter
+    79, 80, 81, 75, 76, 77, 71, 72, 73, 82, 83,         // keypad 1..9 0 .
+    86,                                                 // ISO key left of Z
+};
+
+// Left Ctrl, Left Shift, Left Alt, Left GUI, then the same on the right.
+constexpr std::uint8_t scanCodeOfModifier[8] = {29, 42, 56, 0, 29, 54, 56, 0};
+
+// A key that gives character 0 and a scan code that depends on Shift, Ctrl and Alt.
+struct ExtendedKey {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ExtendedKey functionKeys[12] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+// The cursor block by scan code (71..83); the keypad keys share these scan codes.
+constexpr ExtendedKey cursorKey(std::uint8_t scanCode) {
+    switch (scanCode) {
+    case scan::home:
+        return {71, 71, 119, 151};
+    case scan::up:
+        return {72, 72, 141, 152};
+    case scan::pageUp:
+        return {73, 73, 132, 153};
+    case scan::left:
+        return {75, 75, 115, 155};
+    case scan::right:
+        return {77, 77, 116, 157};
+    case scan::end:
+        return {79, 79, 117, 159};
+    case scan::down:
+        return {80, 80, 145, 160};
+    case scan::pageDown:
+        return {81, 81, 118, 161};
+    case scan::insert:
+        return {82, 82, 146, 162};
+    case scan::del:
+        return {83, 83, 147, 163};
+    default:
+        return {0, 0, 0, 0};
+    }
+}
+
+constexpr int usageInsert = 73, usageUp = 82, usageMinus = 45, usageEquals = 46;
+constexpr int usageKeypadSlash = 84;
+
+KeyResult give(std::uint8_t character, std::uint8_t scanCode) {
+    return {KeyOutcome::entry, KeyEntry{character, scanCode}};
+}
+
+constexpr KeyResult nothing{};
+constexpr KeyResult typesText{KeyOutcome::typesText, {}};
+
+KeyResult extendedEntry(const ExtendedKey &key, const HostKeyPress &press) {
+    const std::uint8_t code = press.alt     ? key.alt
+                              : press.ctrl  ? key.ctrl
+                              : press.shift ? key.shift
+                                            : key.plain;
+    return code != 0 ? give(0, code) : nothing;
+}
+
+bool isKeypadDigit(int usageCode) {
+    return usageCode >= usage::keypad1 && usageCode <= usage::keypadPeriod;
+}
+
+// Esc, Enter, Backspace and Tab, which give control characters.
+KeyResult controlKeyEntry(const HostKeyPress &press, std::uint8_t scanCode) {
+    switch (press.usageCode) {
+    case usage::escape:
+        return press.alt ? give(0, scanCode) : give(27, scanCode);
+    case usage::enter:
+    case usage::keypadEnter:
+        if (press.alt) {
+            return {KeyOutcome::toggleFullscreen, {}};
+        }
+        return give(press.ctrl ? 10 : 13, scan::enter);
+    case usage::backspace:
+        return press.alt ? give(0, scanCode) : give(press.ctrl ? 127 : 8, scanCode);
+    case usage::tab:
+        return press.alt     ? give(0, 165)
+               : press.ctrl  ? give(0, 148)
+               : press.shift ? give(0, scanCode)
+                             : give(9, scanCode);
+    default:
+        return nothing;
+    }
+}
+
+KeyResult letterEntry(const HostKeyPress &press, std::uint8_t scanCode) {
+    if (press.alt) {
+        return give(0, scanCode);
+    }
+    if (!press.ctrl) {
+        return typesText;
+    }
+    const char letter = press.layoutLetter >= 'a' && press.layoutLetter <= 'z'
+                            ? press.layoutLetter
+                            : static_cast<char>('a' + press.usageCode - usage::a);
+    if (letter == 'c') {
+        return {KeyOutcome::interrupt, {}};
+    }
+    return give(static_cast<std::uint8_t>(letter - 'a' + 1), scanCode);
+}
+
+} // namespace
+
+std::uint8_t pcScanCode(int usageCode) {
+    if (usageCode >= 0 && usageCode < static_cast<int>(std::size(scanCodeByUsage))) {
+        return scanCodeByUsage[usageCode];
+    }
+    if (usageCode >= usage::leftCtrl && usageCode <= usage::rightGui) {
+        return scanCodeOfModifier[usageCode - usage::leftCtrl];
+    }
+    return 0;
+}
+
+KeyResult translateKeyPress(const HostKeyPress &press) {
+    const int key = press.usageCode;
+    const std::uint8_t scanCode = pcScanCode(key);
+    if (key >= usage::leftCtrl && key <= usage::rightGui) {
+        return nothing;
+    }
+    if (key == usage::pause) {
+        return press.ctrl ? KeyResult{KeyOutcome::interrupt, {}} : nothing;
+    }
+    if (key >= usage::f1 && key <= usage::f12) {
+        return extendedEntry(functionKeys[key - usage::f1], press);
+    }
+    if (key >= usageInsert && key <= usageUp) {
+        return extendedEntry(cursorKey(scanCode), press);
+    }
+    if (isKeypadDigit(key)) {
+        // Without Num Lock (or with it and Shift) the keypad is the cursor block.
+        if (press.numLock == press.shift) {
+            return extendedEntry(cursorKey(scanCode), press);
+        }
+        return press.alt || press.ctrl ? nothing : typesText;
+    }
+    if (const KeyResult control = controlKeyEntry(press, scanCode);
+        control.outcome != KeyOutcome::nothing) {
+        return control;
+    }
+    if (key >= usage::a && key <= usage::z) {
+        return letterEntry(press, scanCode);
+    }
+    if (key == usage::space) {
+        return press.alt || press.ctrl ? give(' ', scanCode) : typesText;
+    }
+    if (press.alt) {
+        if (key >= usage::digit1 && key <= usage::digit0) {
+            return give(0, static_cast<std::uint8_t>(120 + key - usage::digit1));
+        }
+        if (key == usageMinus || key == usageEquals) {
+            return give(0, key == usageMinus ? 130 : 131);
+        }
+        const bool mainBlock = scanCode != 0 && key < usageKeypadSlash;
+        return mainBlock ? give(0, scanCode) : nothing;
+    }
+    // Ctrl with a digit or sign gives nothing; every other key may type text on the
+    // user's layout (keys that type none simply bring no text).
+    return press.ctrl ? nothing : typesText;
+}
+
+namespace {
+// The Latin-1 characters that code page 437 has, with their code there.
+struct Latin1Character {
+    char16_t unicode;
+    std::uint8_t code;
+};
+constexpr Latin1Character latin1Characters[] = {
+    {0xA0, 0xFF}, {0xA1, 0xAD}, {0xA2, 0x9B}, {0xA3, 0x9C}, {0xA5, 0x9D}, {0xAA, 0xA6},
+    {0xAB, 0xAE}, {0xAC, 0xAA}, {0xB0, 0xF8}, {0xB1, 0xF1}, {0xB2, 0xFD}, {0xB5, 0xE6},
+    {0xB7, 0xFA}, {0xBA, 0xA7}, {0xBB, 0xAF}, {0xBC, 0xAC}, {0xBD, 0xAB}, {0xBF, 0xA8},
+    {0xC4, 0x8E}, {0xC5, 0x8F}, {0xC6, 0x92}, {0xC7, 0x80}, {0xC9, 0x90}, {0xD1, 0xA5},
+    {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1}, {0xE0, 0x85}, {0xE1, 0xA0}, {0xE2, 0x83},
+    {0xE4, 0x84}, {0xE5, 0x86}, {0xE6, 0x91}, {0xE7, 0x87}, {0xE8, 0x8A}, {0xE9, 0x82},
+    {0xEA, 0x88}, {0xEB, 0x89}, {0xEC, 0x8D}, {0xED, 0xA1}, {0xEE, 0x8C}, {0xEF, 0x8B},
+    {0xF1, 0xA4}, {0xF2, 0x95}, {0xF3, 0xA2}, {0xF4, 0x93}, {0xF6, 0x94}, {0xF7, 0xF6},
+    {0xF9, 0x97}, {0xFA, 0xA3}, {0xFB, 0x96}, {0xFC, 0x81}, {0xFF, 0x98},
+};
+
+// The next character of UTF-8 text, advancing `at`; malformed bytes give U+FFFD.
+char32_t nextCharacter(std::string_view text, std::size_t &at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (lead < 0x80) {
+        return lead;
+    }
+    if (lead < 0xC0 || lead >= 0xF8) {
+        return 0xFFFD;
+    }
+    char32_t character = lead & (0x3F >> following);
+    for (; following > 0; --following) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            return 0xFFFD;
+        }
+        character = (character << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    return character;
+}
+} // namespace
+
+std::uint8_t codePage437(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) {
+        return static_cast<std::uint8_t>(character);
+    }
+    for (const Latin1Character &known : latin1Characters) {
+        if (known.unicode == character) {
+            return known.code;
+        }
+    }
+    return 0;
+}
+
+std::vector<KeyEntry> keyTextEntries(std::string_view utf8, std::uint8_t scanCode) {
+    std::vector<KeyEntry> entries;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::uint8_t character = codePage437(nextCharacter(utf8, at));
+        if (character != 0) {
+            entries.push_back(
+                {character, scanCode != 0 ? scanCode : scanCodeForCharacter(character)});
+        }
+    }
+    return entries;
 }

@@ -2,7 +2,11 @@
 // maps the keys of a host keyboard onto them.
 #pragma once
 
+#include "platform/machine.h"
+
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace scan {
 constexpr std::uint8_t escape = 1, backspace = 14, tab = 15, enter = 28, space = 57;
@@ -13,3 +17,56 @@ constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left 
 // The scan code of the key that types `character` on a US keyboard; for Ctrl+letter
 // (1..26) that of the letter; 0 when no key types it.
 std::uint8_t scanCodeForCharacter(std::uint8_t character);
+
+// ---- keys of the host keyboard ----
+
+// Host keys are named by their USB HID usage code (keyboard page), which names a key
+// by its position on the keyboard whatever the layout; SDL's scancodes are these codes.
+namespace usage {
+constexpr int a = 4, z = 29, digit1 = 30, digit0 = 39, enter = 40, escape = 41, backspace = 42,
+              tab = 43, space = 44, f1 = 58, f12 = 69, pause = 72, keypadEnter = 88, keypad1 = 89,
+              keypad0 = 98, keypadPeriod = 99, leftCtrl = 224, rightGui = 231;
+}
+
+// The PC scan code of the key at this position; 0 for keys the PC keyboard lacks.
+std::uint8_t pcScanCode(int usageCode);
+
+struct HostKeyPress {
+    int usageCode = 0;
+    // The letter a..z that the key types on the user's layout, else 0.
+    char layoutLetter = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool numLock = false;
+};
+
+enum class KeyOutcome {
+    typesText,        // the character comes with the text the key types
+    entry,            // the key gives `entry`
+    toggleFullscreen, // Alt+Enter
+    interrupt,        // Ctrl+C or Ctrl+Break: the program ends as on SIGINT
+    nothing,          // a modifier, or a combination the PC keyboard does not give
+};
+
+struct KeyResult {
+    KeyOutcome outcome = KeyOutcome::nothing;
+    KeyEntry entry{};
+};
+
+// What a key press gives in the BIOS keyboard buffer, as the PC's BIOS would have
+// stored it: extended keys (function keys, cursor keys) as 0 and their scan code, with
+// the Shift, Ctrl and Alt variants of the function and cursor keys; Alt with a key as 0
+// and its scan code; Ctrl with a letter as its control character; Esc, Enter, Backspace
+// and Tab as their control characters. Keys that type text leave the character to the
+// text that the host's layout produces (keyTextEntries).
+KeyResult translateKeyPress(const HostKeyPress &press);
+
+// The code page 437 character for a Unicode character typed on the host: ASCII as it is,
+// the Latin-1 letters and signs that code page 437 has, else 0 (dropped).
+std::uint8_t codePage437(char32_t character);
+
+// The buffer entries for text (UTF-8) that a key typed: each character that code page 437
+// has, with `scanCode` (the key's position), or where that is 0 the scan code of the US
+// key that types it.
+std::vector<KeyEntry> keyTextEntries(std::string_view utf8, std::uint8_t scanCode);

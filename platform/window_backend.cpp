@@ -1,7 +1,336 @@
-// Placeholder until the SDL2 window backend lands.
+// The SDL2 window backend: shows the machine's screen in a resizable window as a VGA
+// monitor showed it, and fills the keyboard buffer from the window's key events.
 #include "platform/window_backend.h"
 
-std::unique_ptr<Machine> openWindowMachine(const char *, std::string &reason) {
-    reason = "the window backend is not built";
-    return nullptr;
+#include "platform/keytable.h"
+#include "platform/posix_host.h"
+#include "platform/video_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+constexpr int startWidth = 960; // a 4:3 window, three times 320 wide
+constexpr int startHeight = 720;
+constexpr int smallestWidth = 320;
+constexpr int smallestHeight = 240;
+constexpr std::int64_t frameInterval = 1'000'000 / 60; // at most 60 pictures a second
+// The longest a wait lasts, so that a termination signal is seen soon.
+constexpr std::int64_t longestWait = 100'000;
+// How often the host's events are taken while a program runs without waiting.
+constexpr std::int64_t eventInterval = 1'000;
+constexpr int interruptExitCode = 128 + SIGINT;
+
+class WindowMachine final : public PosixHostMachine {
+  public:
+    WindowMachine() = default;
+    ~WindowMachine() override { closeWindow(); }
+
+    bool open(const char *title, std::string &reason);
+
+    void pollEvents() override;
+    void waitForEvent(std::int64_t deadline) override;
+    void ending(int exitCode) override;
+
+  private:
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *graphicsTexture = nullptr;
+    SDL_Texture *textTexture = nullptr;
+    bool videoStarted = false;
+    std::vector<std::uint32_t> pixels;
+
+    // What the window shows, to tell whether the machine's screen has changed since.
+    struct Shown {
+        bool valid = false;
+        DisplayMode mode = DisplayMode::text;
+        FrameBuffer frame{};
+        Palette dac{};
+        std::array<TextCell, textColumns * textRows> cells{};
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        bool cursorShown = false;
+    } shown;
+    bool windowChanged = true; // resized, uncovered or switched to or from full screen
+    std::int64_t lastPresent = 0;
+    std::int64_t lastEvents = 0;
+
+    // The text that the last key press may type, and the scan code that goes with it.
+    bool textAllowed = false;
+    std::uint8_t textScanCode = 0;
+
+    bool screenChanged(std::int64_t now) const;
+    void present(std::int64_t now);
+    void presentIfDue(std::int64_t now);
+    void takeEvents();
+    void handleEvent(const SDL_Event &event);
+    void handleWindowEvent(const SDL_WindowEvent &event);
+    void handleKeyDown(const SDL_KeyboardEvent &event);
+    void handleText(const char *text);
+    void toggleFullscreen();
+    [[noreturn]] void endProgram(int exitCode);
+    void closeWindow();
+};
+
+bool WindowMachine::open(const char *title, std::string &reason) {
+    // The program's own SIGINT and SIGTERM handling stays in force, and pixels stay sharp.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    videoStarted = true;
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
+                              startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window != nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (renderer != nullptr) {
+        graphicsTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
+        textTexture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              textImageWidth, textImageHeight);
+    }
+    if (graphicsTexture == nullptr || textTexture == nullptr) {
+        reason = SDL_GetError();
+        closeWindow();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
+    SDL_StartTextInput();
+    pixels.resize(static_cast<std::size_t>(textImageWidth * textImageHeight));
+    present(nowMicros());
+    return true;
+}
+
+void WindowMachine::pollEvents() {
+    endOnTerminationSignal();
+    if (window == nullptr) {
+        return;
+    }
+    // Programs call this after every small step of their work, so the events and the
+    // comparison with what the window shows are taken at most once a millisecond.
+    const std::int64_t now = nowMicros();
+    if (now - lastEvents >= eventInterval) {
+        lastEvents = now;
+        takeEvents();
+        presentIfDue(now);
+    }
+}
+
+void WindowMachine::waitForEvent(std::int64_t deadline) {
+    const std::int64_t now = nowMicros();
+    std::int64_t wake = std::min(deadline, now + longestWait);
+    if (window == nullptr) {
+        sleepBriefly(wake, longestWait);
+        return;
+    }
+    presentIfDue(now);
+    if (screenChanged(now)) {
+        wake = std::min(wake, lastPresent + frameInterval);
+    }
+    if (mode == DisplayMode::text) {
+        wake = std::min(wake, nextCursorChange(now));
+    }
+    if (wake <= now) {
+        return;
+    }
+    // Whole milliseconds, rounded up, so that the wait never ends just short of `wake`.
+    const int timeout = static_cast<int>((wake - now + 999) / 1000);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+        handleEvent(event);
+    }
+}
+
+void WindowMachine::ending(int) {
+    closeWindow();
+}
+
+bool WindowMachine::screenChanged(std::int64_t now) const {
+    if (windowChanged || !shown.valid || mode != shown.mode) {
+        return true;
+    }
+    if (mode == DisplayMode::graphics) {
+        return frameBuffer != shown.frame || dac != shown.dac;
+    }
+    return textCells != shown.cells || cursorRow != shown.cursorRow ||
+           cursorColumn != shown.cursorColumn || cursorShownAt(now) != shown.cursorShown;
+}
+
+void WindowMachine::presentIfDue(std::int64_t now) {
+    if (now - lastPresent >= frameInterval && screenChanged(now)) {
+        present(now);
+    }
+}
+
+void WindowMachine::present(std::int64_t now) {
+    shown.valid = true;
+    shown.mode = mode;
+    SDL_Texture *texture = graphicsTexture;
+    int width = screenWidth;
+    if (mode == DisplayMode::graphics) {
+        shown.frame = frameBuffer;
+        shown.dac = dac;
+        renderGraphics(frameBuffer, dac, pixels);
+    } else {
+        shown.cells = textCells;
+        shown.cursorRow = cursorRow;
+        shown.cursorColumn = cursorColumn;
+        shown.cursorShown = cursorShownAt(now);
+        renderText({textCells, cursorRow, cursorColumn, shown.cursorShown}, pixels);
+        texture = textTexture;
+        width = textImageWidth;
+    }
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const Rectangle area = pictureArea(outputWidth, outputHeight);
+    const SDL_Rect target{area.x, area.y, area.width, area.height};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+    windowChanged = false;
+    lastPresent = now;
+}
+
+void WindowMachine::takeEvents() {
+    SDL_Event event;
+    while (window != nullptr && SDL_PollEvent(&event) != 0) {
+        handleEvent(event);
+    }
+}
+
+void WindowMachine::handleEvent(const SDL_Event &event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        endProgram(0);
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event.window);
+        break;
+    case SDL_KEYDOWN:
+        handleKeyDown(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        handleText(event.text.text);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        windowChanged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowMachine::handleWindowEvent(const SDL_WindowEvent &event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        endProgram(0);
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        windowChanged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowMachine::handleKeyDown(const SDL_KeyboardEvent &event) {
+    const SDL_Keycode symbol = event.keysym.sym;
+    const Uint16 modifiers = event.keysym.mod;
+    HostKeyPress press;
+    press.usageCode = event.keysym.scancode;
+    press.layoutLetter = symbol >= 'a' && symbol <= 'z' ? static_cast<char>(symbol) : 0;
+    press.shift = (modifiers & KMOD_SHIFT) != 0;
+    press.ctrl = (modifiers & KMOD_CTRL) != 0;
+    // Only the left Alt key: the right one is AltGr on many layouts and types characters.
+    press.alt = (modifiers & KMOD_LALT) != 0;
+    press.numLock = (modifiers & KMOD_NUM) != 0;
+
+    const KeyResult result = translateKeyPress(press);
+    textAllowed = result.outcome == KeyOutcome::typesText;
+    textScanCode = pcScanCode(press.usageCode);
+    switch (result.outcome) {
+    case KeyOutcome::entry:
+        pushKey(result.entry);
+        break;
+    case KeyOutcome::toggleFullscreen:
+        if (event.repeat == 0) {
+            toggleFullscreen();
+        }
+        break;
+    case KeyOutcome::interrupt:
+        endProgram(interruptExitCode);
+    case KeyOutcome::typesText:
+    case KeyOutcome::nothing:
+        break;
+    }
+}
+
+void WindowMachine::handleText(const char *text) {
+    if (!textAllowed) {
+        return;
+    }
+    for (const KeyEntry &entry : keyTextEntries(text, textScanCode)) {
+        pushKey(entry);
+    }
+}
+
+void WindowMachine::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    windowChanged = true;
+}
+
+void WindowMachine::endProgram(int exitCode) {
+    ending(exitCode);
+    throw ProgramEnd{exitCode};
+}
+
+void WindowMachine::closeWindow() {
+    if (textTexture != nullptr) {
+        SDL_DestroyTexture(textTexture);
+        textTexture = nullptr;
+    }
+    if (graphicsTexture != nullptr) {
+        SDL_DestroyTexture(graphicsTexture);
+        graphicsTexture = nullptr;
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (videoStarted) {
+        SDL_Quit();
+        videoStarted = false;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reason) {
+    auto opened = std::make_unique<WindowMachine>();
+    if (!opened->open(title, reason)) {
+        return nullptr;
+    }
+    return opened;
 }
