@@ -44,6 +44,19 @@ void putCharacter(Machine &m, char c) {
     }
 }
 
+// Takes back the last echoed character of a line being read: the cursor steps back one
+// place, to the end of the row above when it stands at the start of a row (an answer
+// that ran past the right edge), and that place becomes blank.
+void eraseEcho(Machine &m) {
+    if (m.cursorColumn > 0) {
+        --m.cursorColumn;
+    } else if (m.cursorRow > 0) {
+        --m.cursorRow;
+        m.cursorColumn = textColumns - 1;
+    }
+    m.textCells[m.cursorRow * textColumns + m.cursorColumn] = TextCell{' ', m.textAttribute};
+}
+
 } // namespace
 
 void textMode() {
@@ -116,6 +129,7 @@ void writeLine(std::int32_t value) {
 
 std::string readLine() {
     constexpr std::size_t longestLine = 126;
+    Machine &m = machine();
     std::string line;
     for (;;) {
         const std::uint8_t key = readKey();
@@ -128,11 +142,11 @@ std::string readLine() {
         } else if (key == 8) {
             if (!line.empty()) {
                 line.pop_back();
-                writeText("\b \b");
+                eraseEcho(m);
             }
         } else if (key == 27) {
             for (std::size_t i = 0; i < line.size(); ++i) {
-                writeText("\b \b");
+                eraseEcho(m);
             }
             line.clear();
         } else if (key >= 32 && line.size() < longestLine) {

@@ -4,12 +4,16 @@
 
 #include <string_view>
 
+// The first-key test of a prompt: waits for a key; Esc (with everything typed after it)
+// is consumed and gives true; any other key stays waiting as the start of the answer.
 bool waitKeyOrEscape();
+// Reads one edited line into lineBuffer.
 void readAnswer();
 // The real conversion: blanks, sign, digits with an optional point and exponent; a bad
 // number, or one the real type cannot hold, gives 0.
 double convertReal(std::string_view text);
 
+// Each returns true when the user left it with Esc as the first key of a prompt.
 bool colorMenu();
 void iterationsPrompt();
 void showHelp();

@@ -74,6 +74,43 @@ TEST_F(Console, ReadLineEditing) {
     }
 }
 
+TEST_F(Console, ReadLineErasesAcrossTheRightEdge) {
+    // An answer that runs past the right edge: Backspace and Esc take back the characters
+    // on the row above too.
+    struct Case {
+        std::string keys;
+        std::string line;
+        std::string row0End; // columns 76..79
+        std::string row1Start;
+        int rowAfter;
+    };
+    const Case cases[] = {
+        {"abcd\b\b\r", "ab", "??ab", "  ", 2},
+        {"abcd\x1b"
+         "x\r",
+         "x", "??x ", "  ", 1},
+        {"abcdef\b\r", "abcde", "??ab", "cd", 2},
+    };
+    for (const Case &c : cases) {
+        textMode();
+        writeText(std::string(78, '?'));
+        m.type(c.keys);
+        EXPECT_EQ(readLine(), c.line) << c.keys;
+        EXPECT_EQ(m.textRow(0).substr(76), c.row0End) << c.keys;
+        EXPECT_EQ(m.textRow(1).substr(0, 2), c.row1Start) << c.keys;
+        EXPECT_EQ(m.cursorRow, c.rowAfter) << c.keys;
+    }
+}
+
+TEST_F(Console, ReadLineAtTheBottomScrollsAndStillErases) {
+    gotoXY(79, 25);
+    m.type("abc\b\b\r");
+    EXPECT_EQ(readLine(), "a");
+    EXPECT_EQ(m.textRow(23).substr(78), "a ") << "the answer's row scrolled up once";
+    EXPECT_EQ(m.textRow(24).substr(0, 1), " ");
+    EXPECT_EQ(m.cursorRow, 24);
+}
+
 TEST_F(Console, ReadLineIgnoresExtendedKeys) {
     m.typeExtended(72);
     m.type("9\r");
