@@ -1,5 +1,54 @@
-// Placeholder until the pattern engine lands.
-#include "generator/engine/patterns.h"
+// The random choices and the grid that both pattern kinds share.
+#include "generator/engine/grid.h"
 
-void runJuliaPatterns() {}
-void runMandelPatterns() {}
+#include "generator/engine/pace.h"
+#include "generator/escape.h"
+#include "generator/settings.h"
+#include "platform/services.h"
+
+#include <utility>
+
+PatternWindow randomWindow() {
+    PatternWindow window;
+    window.xLow = randomReal() * settings.realAxis.minimum;
+    window.yLow = randomReal() * settings.imagAxis.minimum;
+    window.xHigh =
+        randomReal() * settings.realAxis.maxStep + window.xLow + settings.realAxis.minStep;
+    window.yHigh =
+        randomReal() * settings.imagAxis.maxStep + window.yLow + settings.imagAxis.minStep;
+    return window;
+}
+
+PatternLook randomLook() {
+    PatternLook look;
+    look.cellLayout = random(2) == 1 ? quadrantLayout : centreLayout;
+    // The range is taken as unsigned 16-bit: a negative maxColorStep v acts as 65536 + v.
+    const std::int32_t step =
+        settings.minColorStep + random(static_cast<std::uint16_t>(settings.maxColorStep));
+    look.colorStep = low16(step);
+    look.colorBase = static_cast<std::int16_t>(random(256));
+    return look;
+}
+
+void orderBounds(PatternWindow &window) {
+    if (window.xLow > window.xHigh) {
+        std::swap(window.xLow, window.xHigh);
+    }
+    if (window.yLow > window.yHigh) {
+        std::swap(window.yLow, window.yHigh);
+    }
+}
+
+GridSetup gridSetup(const PatternWindow &window) {
+    GridSetup grid;
+    grid.xStep = toFixed28(window.xHigh - window.xLow) / lastColumn;
+    grid.xOrigin = toFixed28(window.xLow);
+    grid.yStep = toFixed28(window.yHigh - window.yLow) / lastRow;
+    grid.yOrigin = toFixed28(window.yLow);
+    return grid;
+}
+
+void endOfColumn() {
+    payWaitDebt();
+    checkEscape();
+}

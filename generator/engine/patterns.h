@@ -1,5 +1,42 @@
 // The two pattern kinds: each draws whole patterns until a key waits at the end of one.
 #pragma once
 
+#include "generator/engine/plotter.h"
+
+#include <cstdint>
+
+// The rectangle of the complex plane that one pattern shows; x is the real axis (grid
+// columns), y the imaginary axis (grid rows).
+struct PatternWindow {
+    double xLow = 0;
+    double yLow = 0;
+    double xHigh = 0;
+    double yHigh = 0;
+};
+
+// How a pattern's counts become pixels: the layout and the colour of count k,
+// (colorBase + k * colorStep) mod 256.
+struct PatternLook {
+    CellLayout cellLayout = centreLayout;
+    std::int16_t colorStep = 0;
+    std::int16_t colorBase = 0;
+};
+
+// Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
+// Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key
+// is left waiting.
 void runJuliaPatterns();
 void runMandelPatterns();
+
+// Four random reals, in this order: xLow, yLow, xHigh, yHigh, from the axis settings.
+PatternWindow randomWindow();
+// The layout, colour step and colour base of a pattern, drawn in that order.
+PatternLook randomLook();
+
+// One whole pattern over the whole screen, column by column, with the escape check after
+// every column. The forms without a look draw it at random first.
+void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations);
+void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
+                      const PatternLook &look);
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations);
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look);

@@ -142,8 +142,9 @@ TEST(StartUp, KeyWaitingAtStartReadsAsCharacterThree) {
 
 TEST(ExitBanner, EscEndsWithTheBannerAndCodeZero) {
     HeadlessMachine m;
-    m.type("\x1b", 0);
-    m.type("abc", 0); // typed after Esc: the banner empties the keyboard
+    // Keys typed before the first pattern starts are wiped by it; these come while it is drawn.
+    m.type("\x1b", 500'000);
+    m.type("abc", 500'000); // typed after Esc: the banner empties the keyboard
     EXPECT_EQ(runProgram(m, {}, runGenerator), 0);
     EXPECT_EQ(m.mode, DisplayMode::text);
     EXPECT_EQ(m.textRow(0), std::string(25, ' ') + "A fQOZieware release" + std::string(35, ' '));

@@ -29,16 +29,20 @@ void paintScreen(Machine &m, int seed) {
 }
 
 Bytes expectedPixelFile(const Machine &m) {
-    Bytes bytes = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA};
-    bytes.insert(bytes.end(), m.frameBuffer.begin(), m.frameBuffer.end());
+    Bytes bytes(7 + m.frameBuffer.size());
+    const std::uint8_t header[] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy(m.frameBuffer.begin(), m.frameBuffer.end(), bytes.begin() + 7);
     return bytes;
 }
 
 Bytes expectedPaletteFile() {
-    Bytes bytes = {0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
-    bytes.insert(bytes.end(), currentPalette.begin(), currentPalette.end());
-    bytes.push_back(0x1A);
-    bytes.push_back(0x32);
+    Bytes bytes(7 + currentPalette.size() + 2);
+    const std::uint8_t header[] = {0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy(currentPalette.begin(), currentPalette.end(), bytes.begin() + 7);
+    bytes[bytes.size() - 2] = 0x1A;
+    bytes[bytes.size() - 1] = 0x32;
     return bytes;
 }
 

@@ -1,0 +1,31 @@
+// The pace of the patterns: the wait after each cell and the limit of three full-screen
+// changes a second.
+#pragma once
+
+#include <cstdint>
+
+// The wait after each cell: as long as `delayCount` increments of the busy-wait counter take
+// on this machine (all 32 bits; a count of 0 or less waits nothing). The wait is added to a
+// debt that the end of the column sleeps off, so the process is idle while it waits.
+void cellWait();
+// Sleeps off the whole microseconds of the wait debt; the remainder (below a microsecond)
+// stays for the next column.
+void payWaitDebt();
+
+// The shortest time between the completions of two patterns: a little more than a third of
+// a second, so that no more than three full-screen changes fall into any second.
+constexpr std::int64_t shortestPatternMicros = 333'334;
+
+// Called when a pattern is complete: holds it on the screen until the shortest time since the
+// previous completion has passed, then notes the completion.
+void holdForFlashLimit();
+
+struct PaceRecord {
+    bool anyCompleted = false;
+    std::int64_t lastCompletion = 0; // clock time of the last completion
+    std::int64_t completedPatterns = 0;
+    double waitDebtNanos = 0;
+};
+const PaceRecord &paceRecord();
+// Forgets the previous completion and the wait debt (a new run, or a new machine).
+void resetPace();

@@ -1,0 +1,117 @@
+#include "generator/engine/pace.h"
+#include "generator/engine/patterns.h"
+#include "generator/settings.h"
+#include "platform/headless.h"
+#include "platform/services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Pace : public ::testing::Test {
+  protected:
+    HeadlessMachine m;
+    void SetUp() override {
+        setMachine(&m);
+        settings = Settings{};
+        resetPace();
+        m.timeLimit = forever;
+    }
+    void drawOne() { drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30); }
+};
+
+// A pattern waits 4000 times as long as `delayCount` increments of the counter take; all 32
+// bits count, and a count of 0 or less waits nothing.
+TEST_F(Pace, APatternWaitsAsLongAsItsCountsTake) {
+    const struct {
+        std::int32_t delayCount;
+        double incrementNanos;
+        std::int64_t micros;
+    } cases[] = {
+        {600, 549.25, 1'318'200}, // the default delay of a machine that counts 1000 units a tick
+        {40000, 1.0, 160'000},    // low 16 bits negative: waits all the same
+        {70000, 1.0, 280'000},    // not just its low 16 bits (4464)
+        {0, 549.25, 0},
+        {-5, 549.25, 0},
+        {INT32_MIN, 1.0, 0},
+        {INT32_MAX, 1.0, 8'589'934'588},
+        {1, 0.3, 1}, // 1.2 us in all: fractions of a microsecond carry on to later columns
+    };
+    for (const auto &c : cases) {
+        settings.delayCount = c.delayCount;
+        incrementNanos = c.incrementNanos;
+        resetPace();
+        const std::int64_t start = m.clock;
+        drawOne();
+        EXPECT_EQ(m.clock - start, c.micros) << c.delayCount;
+        EXPECT_LT(paceRecord().waitDebtNanos, 1000.0);
+    }
+}
+
+TEST_F(Pace, TheWaitIsSleptAtTheEndOfEachColumn) {
+    settings.delayCount = 1000;
+    incrementNanos = 2.0; // 2 us a cell, 100 us a column
+    std::vector<std::int64_t> polls;
+    struct Watcher : HeadlessMachine {
+        std::vector<std::int64_t> *times = nullptr;
+        void pollEvents() override {
+            times->push_back(clock);
+            HeadlessMachine::pollEvents();
+        }
+    } watcher;
+    watcher.times = &polls;
+    setMachine(&watcher);
+    drawOne();
+    ASSERT_FALSE(polls.empty());
+    // The clock moves in steps of one column's wait and nothing else.
+    for (std::int64_t t : polls) {
+        EXPECT_EQ(t % 100, 0) << t;
+    }
+    EXPECT_EQ(polls.back(), 8000);
+}
+
+// With no delay, patterns complete at once; each is then held until a third of a second has
+// passed since the previous one, also across calls of the pattern loops.
+TEST_F(Pace, NoMoreThanThreePatternsASecond) {
+    settings.delayCount = 0;
+    for (void (*loop)() : {runJuliaPatterns, runMandelPatterns}) {
+        HeadlessMachine local;
+        local.timeLimit = forever;
+        resetPace();
+        local.type("k", 1'000'000);
+        ASSERT_EQ(runProgram(local, {}, loop), 0);
+        // Completions at 0, 1/3, 2/3 and just after 1 s; the key came during the last hold.
+        EXPECT_EQ(paceRecord().completedPatterns, 4);
+        EXPECT_EQ(local.clock, 3 * shortestPatternMicros);
+        EXPECT_EQ(readKey(), 'k');
+        // Called again at once: the next pattern is held a third of a second as well.
+        local.type("k", local.clock);
+        ASSERT_EQ(runProgram(local, {}, loop), 0);
+        EXPECT_EQ(paceRecord().completedPatterns, 5);
+        EXPECT_EQ(local.clock, 4 * shortestPatternMicros);
+    }
+}
+
+TEST_F(Pace, SlowPatternsAreNotHeld) {
+    settings.delayCount = 100;
+    incrementNanos = 1000.0; // 0.4 s a pattern
+    m.type("k", 500'000);
+    ASSERT_EQ(runProgram(m, {}, runMandelPatterns), 0);
+    EXPECT_EQ(paceRecord().completedPatterns, 2);
+    EXPECT_EQ(m.clock, 800'000);
+}
+
+TEST_F(Pace, ANewMachineStartsWithoutAHold) {
+    settings.delayCount = 0;
+    {
+        HeadlessMachine earlier;
+        earlier.clock = 5'000'000;
+        earlier.type("k");
+        ASSERT_EQ(runProgram(earlier, {}, runJuliaPatterns), 0);
+    }
+    m.type("k");
+    ASSERT_EQ(runProgram(m, {}, runJuliaPatterns), 0);
+    EXPECT_EQ(m.clock, 0) << "the clock of another machine holds nothing here";
+}
+
+} // namespace
