@@ -13,6 +13,13 @@ bool keyPressed() {
     return m.pendingScanCode >= 0 || !bufferEmpty(m);
 }
 
+void waitForKey() {
+    Machine &m = machine();
+    while (!keyPressed()) {
+        m.waitForEvent(forever);
+    }
+}
+
 std::uint8_t readKey() {
     Machine &m = machine();
     if (m.pendingScanCode >= 0) {
@@ -20,11 +27,7 @@ std::uint8_t readKey() {
         m.pendingScanCode = -1;
         return scanCode;
     }
-    m.pollEvents();
-    while (bufferEmpty(m)) {
-        m.waitForEvent(forever);
-        m.pollEvents();
-    }
+    waitForKey();
     const std::uint8_t character = m.keyboardStore[m.keyHead];
     const std::uint8_t scanCode = m.keyboardStore[m.keyHead + 1];
     m.keyHead = (m.keyHead + 2) % keyboardStoreSize;

@@ -48,6 +48,8 @@ bool keyPressed();
 // Waits for a key and removes it: its character, or 0 and at the next call the scan
 // code for an extended key. An entry of two zero bytes reads as 3.
 std::uint8_t readKey();
+// Waits until a key is there, without taking it.
+void waitForKey();
 // Whether a key waits; its character and scan code, not removed.
 bool peekKey(KeyEntry &key);
 // The 32 bytes of the keyboard buffer's storage.

@@ -41,12 +41,6 @@ void readPixels(std::int16_t handle, std::vector<std::uint8_t> &imageBlock) {
     closeFile(handle);
 }
 
-void waitForKey() {
-    while (!keyPressed()) {
-        machine().waitForEvent(forever);
-    }
-}
-
 } // namespace
 
 void getFileName(std::string &name) {

@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t escapeKey = 27;
 constexpr int cyan = 3, lightRed = 12, yellow = 14, white = 15;
 // How often the first-key test looks at the keyboard while no key waits.
-constexpr std::int64_t keyPollMicros = 10'000;
 
 // ---- the display of current values ----
 
@@ -112,9 +111,7 @@ bool remainingOptions() {
 } // namespace
 
 bool waitKeyOrEscape() {
-    while (!keyPressed()) {
-        sleepMicros(keyPollMicros);
-    }
+    waitForKey();
     KeyEntry key;
     if (peekKey(key) && key.character == escapeKey) {
         while (keyPressed()) {
