@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include "platform/terminal_backend.h"
 #include "platform/window_backend.h"
 
 #include <cstdio>
@@ -10,15 +11,66 @@
 
 namespace {
 
+bool displaySet() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool onATerminal() {
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+// The backend that DISPLAY_BACKEND asks for; with "auto" the window where a display can
+// be opened, else the terminal where standard input and output are one.
 std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
     const char *choice = std::getenv(backendVariable);
-    const std::string wanted = choice != nullptr ? choice : "auto";
-    if (wanted == "window" || wanted == "auto") {
-        return openWindowMachine(title, reason);
+    const std::string wanted = choice != nullptr && *choice != '\0' ? choice : "auto";
+    if (wanted == "window") {
+        std::string why;
+        std::unique_ptr<Machine> window = openWindowMachine(title, why);
+        if (!window) {
+            reason = "cannot open a window: " + why;
+        }
+        return window;
     }
-    reason = std::string("unknown ") + backendVariable + " value \"" + wanted +
-             "\" (use window, terminal or auto)";
-    return nullptr;
+    if (wanted == "terminal") {
+        std::string why;
+        std::unique_ptr<Machine> terminal = openTerminalMachine(why);
+        if (!terminal) {
+            reason = "cannot use the terminal: " + why;
+        }
+        return terminal;
+    }
+    if (wanted != "auto") {
+        reason = std::string("unknown ") + backendVariable + " value \"" + wanted +
+                 "\" (use window, terminal or auto)";
+        return nullptr;
+    }
+    // Without a display named in the environment the window is not tried: SDL would
+    // fall back to an off-screen driver and run the program where nobody sees it.
+    std::string windowWhy = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (displaySet()) {
+        if (std::unique_ptr<Machine> window = openWindowMachine(title, windowWhy)) {
+            return window;
+        }
+    }
+    if (!onATerminal()) {
+        reason = "cannot open a display (" + windowWhy +
+                 ") and standard input and output are not a terminal";
+        return nullptr;
+    }
+    std::string terminalWhy;
+    std::unique_ptr<Machine> terminal = openTerminalMachine(terminalWhy);
+    if (!terminal) {
+        reason =
+            "cannot open a display (" + windowWhy + ") nor use the terminal (" + terminalWhy + ")";
+    }
+    return terminal;
 }
 
 } // namespace
@@ -27,11 +79,13 @@ int runOnHost(int argc, char **argv, void (*program)(), const char *title) {
     std::string reason;
     std::unique_ptr<Machine> host = openMachine(title, reason);
     if (!host) {
-        std::fprintf(stderr, "%s: cannot open a display: %s\n", argv[0], reason.c_str());
+        std::fprintf(stderr, "%s: %s\n", argv[0], reason.c_str());
         return 1;
     }
     const std::vector<std::string> params(argv + 1, argv + argc);
     const int exitCode = runProgram(*host, params, program);
+    // The backend has given the display or the terminal back (ending); the text screen
+    // the program ends on stays in sight on standard output.
     if (host->mode == DisplayMode::text) {
         const std::string screen = textScreenImage(*host, isatty(STDOUT_FILENO) != 0);
         std::fputs(screen.c_str(), stdout);

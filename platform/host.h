@@ -3,7 +3,8 @@
 #pragma once
 
 // The environment setting that chooses the backend: "window", "terminal" or "auto"
-// (the default: a window where a display can be opened, else the terminal).
+// (the default: a window where a display can be opened, else the terminal when standard
+// input and output are one).
 constexpr const char *backendVariable = "DISPLAY_BACKEND";
 
 int runOnHost(int argc, char **argv, void (*program)(), const char *title);

@@ -1,0 +1,369 @@
+#include "platform/terminal_backend.h"
+
+#include "platform/posix_host.h"
+#include "platform/terminal_codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- the terminal's settings, restored from anywhere, signal handlers included ----
+
+int terminalInput = -1;
+int terminalOutput = -1;
+termios savedSettings{};
+termios rawSettings{};
+volatile std::sig_atomic_t terminalTaken = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t hungUp = 0;
+volatile std::sig_atomic_t continued = 0;
+
+// Alternate screen, no line wrap (a cell in the last column must not scroll), no cursor.
+constexpr char takeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// Async-signal-safe.
+bool writeAll(int fd, const char *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                pollfd ready{fd, POLLOUT, 0};
+                poll(&ready, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Async-signal-safe.
+void takeTerminal() {
+    tcsetattr(terminalInput, TCSANOW, &rawSettings);
+    writeAll(terminalOutput, takeSequence, sizeof takeSequence - 1);
+    terminalTaken = 1;
+}
+
+// Async-signal-safe; does nothing when the terminal is already given back.
+void giveTerminalBack() {
+    if (terminalTaken == 0) {
+        return;
+    }
+    terminalTaken = 0;
+    writeAll(terminalOutput, giveBackSequence, sizeof giveBackSequence - 1);
+    tcsetattr(terminalInput, TCSANOW, &savedSettings);
+}
+
+extern "C" void onCrash(int signal) {
+    const int savedErrno = errno;
+    giveTerminalBack();
+    errno = savedErrno;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void onResize(int) {
+    resized = 1;
+}
+
+extern "C" void onHangUp(int) {
+    hungUp = 1;
+}
+
+// Ctrl+Z from another program's kill: give the terminal back while stopped, take it again
+// and redraw everything when continued.
+extern "C" void onStop(int) {
+    const int savedErrno = errno;
+    const bool taken = terminalTaken != 0;
+    giveTerminalBack();
+    std::raise(SIGSTOP);
+    if (taken) {
+        takeTerminal();
+        continued = 1;
+    }
+    errno = savedErrno;
+}
+
+// The signals this backend handles, with the actions it replaced, put back at the end.
+constexpr int handledSignals[] = {SIGSEGV, SIGBUS,   SIGFPE, SIGILL, SIGABRT,
+                                  SIGQUIT, SIGWINCH, SIGHUP, SIGTSTP};
+struct sigaction replacedActions[std::size(handledSignals)];
+bool actionsReplaced = false;
+
+void handle(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+void handleSignals() {
+    if (!actionsReplaced) {
+        for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
+            sigaction(handledSignals[i], nullptr, &replacedActions[i]);
+        }
+        actionsReplaced = true;
+    }
+    for (int signal : crashSignals) {
+        handle(signal, onCrash, SA_RESETHAND);
+    }
+    handle(SIGWINCH, onResize, SA_RESTART);
+    handle(SIGHUP, onHangUp, 0);
+    handle(SIGTSTP, onStop, SA_RESTART);
+}
+
+void restoreSignals() {
+    if (actionsReplaced) {
+        for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
+            sigaction(handledSignals[i], &replacedActions[i], nullptr);
+        }
+        actionsReplaced = false;
+    }
+}
+
+constexpr std::int64_t framePeriod = 1'000'000 / 30; // at most 30 frames a second
+constexpr std::int64_t escapeWait = 50'000;          // a lone Esc is Esc after this
+constexpr std::int64_t longestWait = 100'000;        // waits end to notice signals
+
+class TerminalMachine final : public PosixHostMachine {
+  public:
+    TerminalMachine(int inputFd, int outputFd, terminal::ColourDepth depth)
+        : input(inputFd), output(outputFd), encoder(depth) {}
+    ~TerminalMachine() override;
+    TerminalMachine(const TerminalMachine &) = delete;
+    TerminalMachine &operator=(const TerminalMachine &) = delete;
+
+    bool take(std::string &reason);
+
+    void pollEvents() override;
+    void waitForEvent(std::int64_t deadline) override;
+    void ending(int exitCode) override;
+
+  private:
+    int input;
+    int output;
+    bool taken = false;
+    terminal::KeyDecoder decoder;
+    terminal::FrameEncoder encoder;
+    std::int64_t lastByteAt = 0;
+    std::int64_t lastCheck = 0;
+
+    // What the terminal shows.
+    bool shownValid = false;
+    DisplayMode shownMode = DisplayMode::text;
+    FrameBuffer shownPixels{};
+    Palette shownDac{};
+    std::array<TextCell, textColumns * textRows> shownText{};
+    int shownCursorRow = 0;
+    int shownCursorColumn = 0;
+
+    void readKeys();
+    void followTerminalChanges();
+    void measureTerminal();
+    bool screenChanged() const;
+    void presentIfDue(bool now);
+    void endOnHangUp();
+};
+
+TerminalMachine::~TerminalMachine() {
+    if (taken) {
+        giveTerminalBack();
+        restoreSignals();
+    }
+}
+
+bool TerminalMachine::take(std::string &reason) {
+    if (isatty(input) == 0) {
+        reason = "standard input is not a terminal";
+        return false;
+    }
+    if (isatty(output) == 0) {
+        reason = "standard output is not a terminal";
+        return false;
+    }
+    if (tcgetattr(input, &savedSettings) != 0) {
+        reason = "cannot read the terminal's settings";
+        return false;
+    }
+    terminalInput = input;
+    terminalOutput = output;
+    // Raw keys: no echo, no line editing, no signals from keys (Ctrl+C arrives as a
+    // byte and ends the program here), reads that return at once.
+    rawSettings = savedSettings;
+    rawSettings.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    rawSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    rawSettings.c_cflag = (rawSettings.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    rawSettings.c_cc[VMIN] = 0;
+    rawSettings.c_cc[VTIME] = 0;
+
+    handleSignals();
+    taken = true;
+    resized = 0;
+    hungUp = 0;
+    continued = 0;
+    takeTerminal();
+    measureTerminal();
+    lastCheck = nowMicros() - framePeriod;
+    return true;
+}
+
+void TerminalMachine::measureTerminal() {
+    winsize size{};
+    if (ioctl(output, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        size.ws_col = 80;
+        size.ws_row = 24;
+    }
+    encoder.resize(size.ws_col, size.ws_row);
+    shownValid = false;
+}
+
+void TerminalMachine::readKeys() {
+    char bytes[256];
+    for (;;) {
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if (count <= 0) {
+            if (count < 0 && errno == EIO) {
+                hungUp = 1;
+            }
+            break;
+        }
+        decoder.feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+        lastByteAt = nowMicros();
+        if (static_cast<std::size_t>(count) < sizeof bytes) {
+            break;
+        }
+    }
+    std::vector<KeyEntry> keys = decoder.take(false);
+    if (decoder.pending() && nowMicros() - lastByteAt >= escapeWait) {
+        const std::vector<KeyEntry> rest = decoder.take(true);
+        keys.insert(keys.end(), rest.begin(), rest.end());
+    }
+    for (const KeyEntry key : keys) {
+        if (key.character == terminal::interruptKey.character &&
+            key.scanCode == terminal::interruptKey.scanCode) {
+            std::raise(SIGINT); // Ctrl+C ends the program as SIGINT does
+        } else {
+            pushKey(key);
+        }
+    }
+}
+
+void TerminalMachine::followTerminalChanges() {
+    if (resized != 0 || continued != 0) {
+        resized = 0;
+        continued = 0;
+        measureTerminal();
+        presentIfDue(true);
+    }
+}
+
+bool TerminalMachine::screenChanged() const {
+    if (!shownValid || mode != shownMode) {
+        return true;
+    }
+    if (mode == DisplayMode::graphics) {
+        return frameBuffer != shownPixels || dac != shownDac;
+    }
+    return textCells != shownText || cursorRow != shownCursorRow ||
+           cursorColumn != shownCursorColumn;
+}
+
+void TerminalMachine::presentIfDue(bool now) {
+    const std::int64_t time = nowMicros();
+    if (!now && time - lastCheck < framePeriod) {
+        return;
+    }
+    lastCheck = time;
+    if (!screenChanged()) {
+        return;
+    }
+    std::string frame;
+    if (mode == DisplayMode::graphics) {
+        frame = encoder.graphics(frameBuffer, dac);
+        shownPixels = frameBuffer;
+        shownDac = dac;
+    } else {
+        frame = encoder.text(textCells, cursorRow, cursorColumn);
+        shownText = textCells;
+        shownCursorRow = cursorRow;
+        shownCursorColumn = cursorColumn;
+    }
+    shownMode = mode;
+    shownValid = true;
+    if (!writeAll(output, frame.data(), frame.size()) && errno == EIO) {
+        hungUp = 1;
+    }
+}
+
+void TerminalMachine::endOnHangUp() {
+    if (hungUp != 0) {
+        hungUp = 0;
+        constexpr int code = 128 + SIGHUP;
+        ending(code);
+        throw ProgramEnd{code};
+    }
+}
+
+void TerminalMachine::pollEvents() {
+    readKeys();
+    followTerminalChanges();
+    presentIfDue(false);
+    endOnTerminationSignal();
+    endOnHangUp();
+}
+
+void TerminalMachine::waitForEvent(std::int64_t deadline) {
+    presentIfDue(false);
+    const std::int64_t now = nowMicros();
+    std::int64_t wake = std::min(deadline, now + longestWait);
+    if (decoder.pending()) {
+        wake = std::min(wake, lastByteAt + escapeWait);
+    }
+    if (screenChanged()) {
+        wake = std::min(wake, lastCheck + framePeriod);
+    }
+    const std::int64_t micros = std::max<std::int64_t>(wake - now, 0);
+    pollfd ready{input, POLLIN, 0};
+    poll(&ready, 1, static_cast<int>((micros + 999) / 1000));
+    if ((ready.revents & (POLLHUP | POLLERR)) != 0) {
+        hungUp = 1;
+    }
+}
+
+void TerminalMachine::ending(int) {
+    giveTerminalBack();
+}
+
+} // namespace
+
+std::unique_ptr<Machine> openTerminalMachine(int input, int output, const char *colorterm,
+                                             std::string &reason) {
+    auto machine =
+        std::make_unique<TerminalMachine>(input, output, terminal::colourDepthFor(colorterm));
+    if (!machine->take(reason)) {
+        return nullptr;
+    }
+    return machine;
+}
+
+std::unique_ptr<Machine> openTerminalMachine(std::string &reason) {
+    return openTerminalMachine(STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), reason);
+}

@@ -1,0 +1,652 @@
+#include "platform/terminal_codec.h"
+
+#include "platform/keytable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace terminal {
+
+// ---- keys ----
+
+namespace {
+
+constexpr std::uint8_t esc = 27;
+
+KeyEntry plainKey(std::uint8_t character) {
+    return {character, scanCodeForCharacter(character)};
+}
+
+KeyEntry extendedKey(std::uint8_t scanCode) {
+    return {0, scanCode};
+}
+
+// Function keys with Shift, Ctrl or Alt, as the PC gives them: F1..F10 plain 59..68,
+// with Shift 84..93, Ctrl 94..103, Alt 104..113; F11 and F12 from 133 on.
+KeyEntry functionKey(int number, int modifier) {
+    const int bits = modifier > 1 ? modifier - 1 : 0; // 1 Shift, 2 Alt, 4 Ctrl
+    if (number <= 10) {
+        int first = scan::f1;
+        if ((bits & 2) != 0) {
+            first = scan::altF1;
+        } else if ((bits & 4) != 0) {
+            first = 94;
+        } else if ((bits & 1) != 0) {
+            first = 84;
+        }
+        return extendedKey(static_cast<std::uint8_t>(first + number - 1));
+    }
+    int first = 133;
+    if ((bits & 2) != 0) {
+        first = 139;
+    } else if ((bits & 4) != 0) {
+        first = 137;
+    } else if ((bits & 1) != 0) {
+        first = 135;
+    }
+    return extendedKey(static_cast<std::uint8_t>(first + number - 11));
+}
+
+// The cursor block with Ctrl or Alt, as the PC gives it (Shift changes nothing).
+KeyEntry cursorKey(std::uint8_t scanCode, int modifier) {
+    struct Variants {
+        std::uint8_t plain, ctrl, alt;
+    };
+    constexpr Variants variants[] = {{scan::home, 119, 151},   {scan::up, 141, 152},
+                                     {scan::pageUp, 132, 153}, {scan::left, 115, 155},
+                                     {scan::right, 116, 157},  {scan::end, 117, 159},
+                                     {scan::down, 145, 160},   {scan::pageDown, 118, 161},
+                                     {scan::insert, 146, 162}, {scan::del, 147, 163}};
+    const int bits = modifier > 1 ? modifier - 1 : 0; // 1 Shift, 2 Alt, 4 Ctrl
+    for (const Variants &v : variants) {
+        if (v.plain == scanCode) {
+            return extendedKey((bits & 2) != 0 ? v.alt : (bits & 4) != 0 ? v.ctrl : v.plain);
+        }
+    }
+    return extendedKey(scanCode);
+}
+
+// Alt with a character: 0 and the scan code of the key, as the PC gives it.
+bool altKey(std::uint8_t character, KeyEntry &key) {
+    if (character >= '1' && character <= '9') {
+        key = extendedKey(static_cast<std::uint8_t>(120 + character - '1'));
+    } else if (character == '0') {
+        key = extendedKey(129);
+    } else if (character == '-') {
+        key = extendedKey(130);
+    } else if (character == '=') {
+        key = extendedKey(131);
+    } else if (character == 127 || character == 8) {
+        key = extendedKey(scan::backspace);
+    } else if (character > 32 && character < 127) {
+        key = extendedKey(scanCodeForCharacter(character));
+    } else {
+        return false;
+    }
+    return key.scanCode != 0;
+}
+
+// The key of a control sequence "Esc [ parameters final".
+bool csiKey(std::string_view parameters, char final, KeyEntry &key) {
+    int numbers[2] = {0, 1};
+    int count = 0;
+    int value = 0;
+    bool digits = false;
+    for (char c : parameters) {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + (c - '0'), 10000);
+            digits = true;
+        } else if (c == ';') {
+            if (count < 2) {
+                numbers[count] = digits ? value : (count == 0 ? 0 : 1);
+            }
+            ++count;
+            value = 0;
+            digits = false;
+        } else {
+            return false; // private sequences (mouse reports and the like) are no keys
+        }
+    }
+    if (count < 2 && digits) {
+        numbers[count] = value;
+    }
+    const int modifier = numbers[1];
+    switch (final) {
+    case 'A':
+        key = cursorKey(scan::up, modifier);
+        return true;
+    case 'B':
+        key = cursorKey(scan::down, modifier);
+        return true;
+    case 'C':
+        key = cursorKey(scan::right, modifier);
+        return true;
+    case 'D':
+        key = cursorKey(scan::left, modifier);
+        return true;
+    case 'H':
+        key = cursorKey(scan::home, modifier);
+        return true;
+    case 'F':
+        key = cursorKey(scan::end, modifier);
+        return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        key = functionKey(final - 'P' + 1, modifier);
+        return true;
+    case 'Z':
+        key = extendedKey(scan::tab); // Shift+Tab
+        return true;
+    case '~':
+        break;
+    default:
+        return false;
+    }
+    // Home, Ins, Del, End, Page Up, Page Down; 7 and 8 are Home and End on some terminals.
+    constexpr std::uint8_t editingKeys[] = {scan::home,   scan::insert,   scan::del,  scan::end,
+                                            scan::pageUp, scan::pageDown, scan::home, scan::end};
+    if (numbers[0] >= 1 && numbers[0] <= 8) {
+        key = cursorKey(editingKeys[numbers[0] - 1], modifier);
+        return true;
+    }
+    // F1..F5 are 11..15, F6..F10 17..21, F11 and F12 23 and 24.
+    constexpr int functionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    const auto *at = std::find(std::begin(functionNumbers), std::end(functionNumbers), numbers[0]);
+    if (at == std::end(functionNumbers)) {
+        return false;
+    }
+    key = functionKey(static_cast<int>(at - std::begin(functionNumbers)) + 1, modifier);
+    return true;
+}
+
+// The key of "Esc O final", the form of F1..F4 and of the cursor keys in application mode.
+bool ss3Key(char final, KeyEntry &key) {
+    switch (final) {
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        key = functionKey(final - 'P' + 1, 1);
+        return true;
+    case 'M':
+        key = plainKey(13); // Enter on the keypad
+        return true;
+    default:
+        return csiKey({}, final, key);
+    }
+}
+
+int utf8Length(std::uint8_t lead) {
+    if (lead >= 0xF0 && lead < 0xF8) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return lead < 0xF0 ? 3 : 1;
+    }
+    if (lead >= 0xC0) {
+        return 2;
+    }
+    return 1;
+}
+
+// A single byte that is no part of a sequence.
+KeyEntry byteKey(std::uint8_t byte) {
+    switch (byte) {
+    case 13:
+    case 10:
+        return {13, scan::enter};
+    case 127:
+    case 8:
+        return {8, scan::backspace};
+    case 0:
+        return {' ', scan::space}; // Ctrl+Space
+    default:
+        return plainKey(byte);
+    }
+}
+
+} // namespace
+
+void KeyDecoder::feed(std::string_view bytes) {
+    buffer.append(bytes);
+}
+
+std::vector<KeyEntry> KeyDecoder::take(bool flushPending) {
+    std::vector<KeyEntry> keys;
+    std::size_t at = 0;
+    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(buffer[i]); };
+    while (at < buffer.size()) {
+        const std::size_t left = buffer.size() - at;
+        const std::uint8_t first = byteAt(at);
+        if (first >= 0x80) {
+            const auto length = static_cast<std::size_t>(utf8Length(first));
+            if (left < length && !flushPending) {
+                break;
+            }
+            char32_t c = length == 1 ? 0 : first & (0xFF >> (length + 1));
+            for (std::size_t i = 1; i < length && i < left; ++i) {
+                c = (c << 6) | (byteAt(at + i) & 0x3F);
+            }
+            const std::uint8_t character = unicodeToCp437(c);
+            if (character != 0) {
+                keys.push_back({character, 0});
+            }
+            at += std::min(length, left);
+            continue;
+        }
+        if (first != esc) {
+            keys.push_back(byteKey(first));
+            ++at;
+            continue;
+        }
+        if (left == 1) {
+            if (!flushPending) {
+                break;
+            }
+            keys.push_back(plainKey(esc));
+            ++at;
+            continue;
+        }
+        const auto second = static_cast<char>(byteAt(at + 1));
+        KeyEntry key{};
+        if (second == '[') {
+            // "Esc [ [ A".."Esc [ [ E" are F1..F5 on the Linux console.
+            std::size_t end = at + 2;
+            if (end < buffer.size() && buffer[end] == '[') {
+                end += 1;
+            }
+            while (end < buffer.size() && byteAt(end) >= 0x20 && byteAt(end) < 0x40) {
+                ++end;
+            }
+            if (end >= buffer.size()) {
+                if (!flushPending) {
+                    break;
+                }
+                if (left == 2) {
+                    altKey('[', key);
+                    keys.push_back(key);
+                }
+                at = buffer.size(); // a sequence cut short is dropped
+                continue;
+            }
+            const char final = buffer[end];
+            if (buffer[at + 2] == '[' && end == at + 3 && final >= 'A' && final <= 'E') {
+                keys.push_back(functionKey(final - 'A' + 1, 1));
+            } else if (csiKey(std::string_view(buffer).substr(at + 2, end - at - 2), final, key)) {
+                keys.push_back(key);
+            }
+            at = end + 1;
+            continue;
+        }
+        if (second == 'O') {
+            if (left == 2) {
+                if (!flushPending) {
+                    break;
+                }
+                altKey('O', key);
+                keys.push_back(key);
+                at += 2;
+                continue;
+            }
+            if (ss3Key(buffer[at + 2], key)) {
+                keys.push_back(key);
+            }
+            at += 3;
+            continue;
+        }
+        if (second == ' ') {
+            keys.push_back({' ', scan::space}); // Alt+Space
+            at += 2;
+            continue;
+        }
+        if (second == '\r') {
+            at += 2; // Alt+Enter switches a window to full screen; a terminal has no use for it
+            continue;
+        }
+        if (altKey(static_cast<std::uint8_t>(second), key)) {
+            keys.push_back(key);
+            at += 2;
+            continue;
+        }
+        // Esc before a key that has no Alt form (another Esc, a control key): both keys.
+        keys.push_back(plainKey(esc));
+        ++at;
+    }
+    buffer.erase(0, at);
+    return keys;
+}
+
+// ---- text ----
+
+namespace {
+// Code page 437: the glyphs of the control characters 0..31, then of 127..255.
+constexpr char16_t lowGlyphs[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                                    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                                    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                                    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char16_t highGlyphs[129] = {
+    0x2302, // 127
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+} // namespace
+
+char32_t cp437ToUnicode(std::uint8_t c) {
+    if (c < 32) {
+        return lowGlyphs[c];
+    }
+    if (c < 127) {
+        return c;
+    }
+    return highGlyphs[c - 127];
+}
+
+std::uint8_t unicodeToCp437(char32_t c) {
+    if (c >= 32 && c < 127) {
+        return static_cast<std::uint8_t>(c);
+    }
+    for (int i = 1; i < 129; ++i) {
+        if (highGlyphs[i] == c) {
+            return static_cast<std::uint8_t>(127 + i);
+        }
+    }
+    return 0;
+}
+
+void appendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// ---- picture ----
+
+PictureArea pictureArea(int terminalColumns, int terminalRows) {
+    terminalColumns = std::max(terminalColumns, 1);
+    terminalRows = std::max(terminalRows, 1);
+    // columns : 2 * rows = 4 : 3, so columns = 8 * rows / 3.
+    const int rows = std::max(1, std::min(terminalRows, 3 * terminalColumns / 8));
+    const int columns = std::clamp((8 * rows + 1) / 3, 1, terminalColumns);
+    return {(terminalColumns - columns) / 2, (terminalRows - rows) / 2, columns, rows};
+}
+
+ColourDepth colourDepthFor(const char *colorterm) {
+    const std::string_view value = colorterm != nullptr ? colorterm : "";
+    return value == "truecolor" || value == "24bit" ? ColourDepth::direct : ColourDepth::indexed256;
+}
+
+std::uint8_t widen(std::uint8_t sixBits) {
+    return static_cast<std::uint8_t>((std::min<int>(sixBits, 63) * 255 + 31) / 63);
+}
+
+namespace {
+constexpr int cubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int nearestCubeIndex(int value) {
+    if (value < 48) {
+        return 0;
+    }
+    if (value < 115) {
+        return 1;
+    }
+    return (value - 35) / 40;
+}
+
+int squared(int value) {
+    return value * value;
+}
+} // namespace
+
+std::uint8_t nearest256(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const int r = nearestCubeIndex(red);
+    const int g = nearestCubeIndex(green);
+    const int b = nearestCubeIndex(blue);
+    const int cubeDistance = squared(cubeLevels[r] - red) + squared(cubeLevels[g] - green) +
+                             squared(cubeLevels[b] - blue);
+    const int average = (red + green + blue) / 3;
+    const int grey = std::clamp((average - 3) / 10, 0, 23);
+    const int greyLevel = 8 + 10 * grey;
+    const int greyDistance =
+        squared(greyLevel - red) + squared(greyLevel - green) + squared(greyLevel - blue);
+    if (greyDistance < cubeDistance) {
+        return static_cast<std::uint8_t>(232 + grey);
+    }
+    return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
+}
+
+// ---- frames ----
+
+namespace {
+// A colour with this bit is one of the terminal's 16 text colours (0..15).
+constexpr std::uint32_t textColourBit = 0x8000'0000u;
+constexpr std::uint64_t unknownCell = ~std::uint64_t{0};
+// Text colour numbers 0..7 in the order of the ANSI colours.
+constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr char32_t upperHalf = 0x2580;
+constexpr char32_t lowerHalf = 0x2584;
+
+void appendNumber(std::string &out, unsigned value) {
+    out += std::to_string(value);
+}
+} // namespace
+
+void FrameEncoder::resize(int columns, int rows) {
+    terminalColumns = std::max(columns, 1);
+    terminalRows = std::max(rows, 1);
+    invalidate();
+}
+
+void FrameEncoder::invalidate() {
+    shown = Shown::nothing;
+}
+
+void FrameEncoder::startFrame() {
+    out.clear();
+    atRow = -1;
+    atColumn = -1;
+    coloursKnown = false;
+}
+
+void FrameEncoder::moveTo(int row, int column) {
+    if (row == atRow && column == atColumn) {
+        return;
+    }
+    out += "\x1b[";
+    if (row == atRow && column > atColumn) {
+        appendNumber(out, static_cast<unsigned>(column - atColumn));
+        out += 'C';
+    } else {
+        appendNumber(out, static_cast<unsigned>(row + 1));
+        out += ';';
+        appendNumber(out, static_cast<unsigned>(column + 1));
+        out += 'H';
+    }
+    atRow = row;
+    atColumn = column;
+}
+
+std::uint32_t FrameEncoder::colourOf(std::uint32_t rgb) const {
+    if (depth == ColourDepth::direct) {
+        return rgb;
+    }
+    return nearest256(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                      static_cast<std::uint8_t>(rgb));
+}
+
+void FrameEncoder::colourCode(bool fore, std::uint32_t colour) {
+    if ((colour & textColourBit) != 0) {
+        const auto number = colour & 15u;
+        const int ansi = ansiColour[number & 7];
+        appendNumber(out, static_cast<unsigned>(fore ? (number >= 8 ? 90 : 30) + ansi : 40 + ansi));
+        return;
+    }
+    out += fore ? "38;" : "48;";
+    if (depth == ColourDepth::direct) {
+        out += "2;";
+        appendNumber(out, (colour >> 16) & 0xFF);
+        out += ';';
+        appendNumber(out, (colour >> 8) & 0xFF);
+        out += ';';
+        appendNumber(out, colour & 0xFF);
+    } else {
+        out += "5;";
+        appendNumber(out, colour & 0xFF);
+    }
+}
+
+void FrameEncoder::setColours(std::uint32_t fore, std::uint32_t back) {
+    const bool foreChanges = !coloursKnown || fore != foreground;
+    const bool backChanges = !coloursKnown || back != background;
+    if (!foreChanges && !backChanges) {
+        return;
+    }
+    out += "\x1b[";
+    if (foreChanges) {
+        colourCode(true, fore);
+    }
+    if (backChanges) {
+        if (foreChanges) {
+            out += ';';
+        }
+        colourCode(false, back);
+    }
+    out += 'm';
+    foreground = fore;
+    background = back;
+    coloursKnown = true;
+}
+
+std::string FrameEncoder::graphics(const FrameBuffer &pixels, const Palette &dac) {
+    startFrame();
+    const PictureArea area = pictureArea(terminalColumns, terminalRows);
+    const auto cellCount = static_cast<std::size_t>(area.columns * area.rows);
+    if (shown != Shown::graphics || cellCodes.size() != cellCount) {
+        // Hide the cursor and fill the terminal with black, the border round the picture.
+        out += "\x1b[?25l\x1b[0m";
+        setColours(colourOf(0), colourOf(0));
+        out += "\x1b[2J";
+        cellCodes.assign(cellCount, unknownCell);
+        shown = Shown::graphics;
+    }
+
+    std::array<std::uint32_t, 256> rgb{};
+    for (std::size_t r = 0; r < rgb.size(); ++r) {
+        rgb[r] = std::uint32_t{widen(dac[3 * r])} << 16 |
+                 std::uint32_t{widen(dac[3 * r + 1])} << 8 | widen(dac[3 * r + 2]);
+    }
+    // Each pixel of the terminal shows the average colour of the screen pixels it covers.
+    const auto spanStart = [](int index, int count, int size) { return index * size / count; };
+    const auto average = [&](int tx, int ty) {
+        const int x0 = spanStart(tx, area.columns, screenWidth);
+        const int x1 = std::max(x0 + 1, spanStart(tx + 1, area.columns, screenWidth));
+        const int y0 = spanStart(ty, 2 * area.rows, screenHeight);
+        const int y1 = std::max(y0 + 1, spanStart(ty + 1, 2 * area.rows, screenHeight));
+        unsigned red = 0, green = 0, blue = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t c = rgb[pixels[static_cast<std::size_t>(y * screenWidth + x)]];
+                red += (c >> 16) & 0xFF;
+                green += (c >> 8) & 0xFF;
+                blue += c & 0xFF;
+            }
+        }
+        const auto n = static_cast<unsigned>((x1 - x0) * (y1 - y0));
+        return colourOf(((red + n / 2) / n) << 16 | ((green + n / 2) / n) << 8 |
+                        ((blue + n / 2) / n));
+    };
+
+    for (int row = 0; row < area.rows; ++row) {
+        for (int column = 0; column < area.columns; ++column) {
+            const std::uint32_t upper = average(column, 2 * row);
+            const std::uint32_t lower = average(column, 2 * row + 1);
+            const std::uint64_t code = std::uint64_t{upper} << 32 | lower;
+            std::uint64_t &shownCode =
+                cellCodes[static_cast<std::size_t>(row * area.columns + column)];
+            if (code == shownCode) {
+                continue;
+            }
+            shownCode = code;
+            moveTo(area.top + row, area.left + column);
+            if (upper == lower) {
+                setColours(coloursKnown ? foreground : upper, upper);
+                out += ' ';
+            } else if (coloursKnown && foreground == lower && background == upper) {
+                appendUtf8(out, lowerHalf);
+            } else {
+                setColours(upper, lower);
+                appendUtf8(out, upperHalf);
+            }
+            if (++atColumn >= terminalColumns) {
+                atRow = -1;
+            }
+        }
+    }
+    return out;
+}
+
+std::string FrameEncoder::text(const std::array<TextCell, textColumns * textRows> &cells,
+                               int cursorRow, int cursorColumn) {
+    startFrame();
+    const bool full = shown != Shown::text;
+    if (full) {
+        out += "\x1b[0m\x1b[2J";
+        shown = Shown::text;
+    }
+    bool written = full;
+    const int rows = std::min(textRows, terminalRows);
+    const int columns = std::min(textColumns, terminalColumns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const auto index = static_cast<std::size_t>(row * textColumns + column);
+            const TextCell cell = cells[index];
+            if (!full && cell == textShown[index]) {
+                continue;
+            }
+            written = true;
+            moveTo(row, column);
+            setColours(textColourBit | (cell.attribute & 0x0Fu),
+                       textColourBit | ((cell.attribute >> 4) & 0x07u));
+            appendUtf8(out, cp437ToUnicode(cell.character));
+            if (++atColumn >= terminalColumns) {
+                atRow = -1;
+            }
+        }
+    }
+    textShown = cells;
+    if (written || cursorRow != cursorShownRow || cursorColumn != cursorShownColumn) {
+        if (cursorRow < terminalRows && cursorColumn < terminalColumns) {
+            atRow = -1;
+            moveTo(cursorRow, cursorColumn);
+            out += "\x1b[?25h";
+        } else {
+            out += "\x1b[?25l";
+        }
+        cursorShownRow = cursorRow;
+        cursorShownColumn = cursorColumn;
+    }
+    return out;
+}
+
+} // namespace terminal

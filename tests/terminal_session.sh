@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Runs the generator and the viewer in tmux with no display, as a user on an SSH session
+# would: sends keys, reads the pane, and checks the pictures, the text screens, the exit
+# codes and that the terminal is given back as it was.
+#
+# Uses the programs in build/release (or in $TERMINAL_SESSION_BUILD). A program that is
+# not built yet is skipped with a note.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${TERMINAL_SESSION_BUILD:-build/release}
+generator=$PWD/$build/generator/generator
+viewer=$PWD/$build/viewer/viewer
+
+note() { echo "terminal session: $*"; }
+
+if ! command -v tmux >/dev/null; then
+    note "FAIL: tmux is not installed (./dev deps installs it)" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+socket=$work/tmux.socket
+tmx() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tmx kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+current="" # the part being run, for messages
+pane() { tmx capture-pane -p -t session "$@" 2>/dev/null; }
+
+fail() {
+    {
+        echo "terminal session: FAIL ($current): $*"
+        echo "---- pane ----"
+        pane
+        echo "--------------"
+    } >&2
+    exit 1
+}
+
+# Starts `program args...` in a new tmux session (100x30) in $work with no display;
+# when the program ends, its exit code and the terminal settings are kept in files.
+start() {
+    local colorterm=$1
+    shift
+    tmx kill-server 2>/dev/null
+    rm -f "$work/exit-code" "$work/settings-before" "$work/settings-after"
+    {
+        echo 'cd "$1"; shift'
+        echo 'stty -g > settings-before'
+        echo "env -u DISPLAY -u WAYLAND_DISPLAY DISPLAY_BACKEND=auto COLORTERM=$colorterm \"\$@\""
+        echo 'code=$?'
+        echo 'stty -g > settings-after'
+        echo 'echo $code > exit-code'
+        echo 'exec sleep 600'
+    } >"$work/run.sh"
+    local quoted
+    printf -v quoted '%q ' "$@"
+    tmx new-session -d -x 100 -y 30 -s session "bash $work/run.sh $work $quoted" ||
+        fail "tmux could not start"
+}
+
+# The pid of the program the session runs.
+program_pid() {
+    local shell
+    shell=$(tmx display -p -t session '#{pane_pid}')
+    ps -o pid= --ppid "$shell" | awk '$1 != "" { print $1; exit }'
+}
+
+# Waits up to $2 seconds for `$1` (a shell test) to hold.
+wait_for() {
+    local test=$1 seconds=$2 what=$3
+    local tries=$((seconds * 5))
+    while ((tries-- > 0)); do
+        if eval "$test"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "no $what within $seconds s"
+}
+
+# How many colours the half-block cells show (black not counted).
+colours_shown() {
+    pane -e | grep -o $'\e\\[[34]8;[25];[0-9;]*m' | grep -v -e ';2;0;0;0m' -e ';5;16m' |
+        sed 's/^.\[[34]8;//' | sort -u | wc -l
+}
+shows_picture() { (($(colours_shown) >= 4)) && pane | grep -q $'\u2580'; }
+shows_text() { pane | grep -qF -- "$1"; }
+# The rightmost column (1-based) of a picture cell: a half block, or a blank in a colour
+# other than black (the border).
+picture_right_edge() {
+    pane -e | perl -CS -ne '
+        my ($column, $background) = (0, "");
+        while (/\G(?:\e\[([0-9;]*)m|(.))/gc) {
+            if (defined $1) {
+                my @p = split /;/, $1;
+                for (my $i = 0; $i < @p; $i++) {
+                    if ($p[$i] == 38 || $p[$i] == 48) {
+                        my $value = $p[$i + 1] == 2 ? join(",", @p[$i + 2 .. $i + 4]) : $p[$i + 2];
+                        $background = $value if $p[$i] == 48;
+                        $i += $p[$i + 1] == 2 ? 4 : 2;
+                    } elsif ($p[$i] == 0 || $p[$i] == 49) {
+                        $background = "";
+                    }
+                }
+            } else {
+                $column++;
+                my $coloured = $background ne "" && $background ne "0,0,0" && $background ne "16";
+                $edge = $column if ($2 ne " " || $coloured) && $column > $edge;
+            }
+        }
+        END { print $edge + 0 }'
+}
+
+ended_with() {
+    local expected=$1
+    wait_for '[[ -f $work/exit-code ]]' 20 "end of the program"
+    local code
+    code=$(cat "$work/exit-code")
+    [[ $code == "$expected" ]] || fail "exit code $code, expected $expected"
+    cmp -s "$work/settings-before" "$work/settings-after" ||
+        fail "the terminal settings were not restored"
+    [[ $(tmx display -p -t session '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
+    [[ $(tmx display -p -t session '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+}
+
+# A pair made by hand where the generator cannot save one: a palette ramp and diagonal
+# stripes, behind the 7-byte headers.
+make_pair() {
+    perl -e '
+        my $header = "\xFD\x00\x00\x00\x00\x00\x00";
+        open my $plt, ">", "$ARGV[0].plt" or die;
+        binmode $plt;
+        print $plt $header, (map { chr($_ % 64), chr(($_ * 3) % 64), chr(63 - $_ % 64) } 0 .. 255), "\x1A\x1A";
+        open my $bld, ">", "$ARGV[0].bld" or die;
+        binmode $bld;
+        print $bld $header, map { my $y = $_; map { chr(($_ + $y) % 256) } 0 .. 319 } 0 .. 199;
+    ' "$work/$1"
+}
+
+# ---- no display and no terminal: one clear line and a failing exit code ----
+if [[ -x $generator ]]; then
+    current="no display, no terminal"
+    message=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY DISPLAY_BACKEND=auto "$generator" </dev/null 2>&1 >/dev/null)
+    code=$?
+    ((code != 0)) || fail "exit code 0 without a display or a terminal"
+    [[ $(printf '%s\n' "$message" | wc -l) == 1 && -n $message ]] ||
+        fail "expected one line on standard error, got: $message"
+fi
+
+# ---- the generator ----
+if [[ ! -x $generator ]]; then
+    note "skipped the generator: $generator is not built"
+else
+    current="generator, 24-bit colour"
+    start truecolor "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    pane -e | grep -q $'\e\\[[34]8;2;' || fail "no 24-bit colours in the pane"
+    width=$(picture_right_edge)
+    ((width <= 90)) || fail "picture cells up to column $width, in the border right of column 90"
+
+    current="generator, help"
+    if grep -qF 'HELP!!!!!!!' "$generator"; then
+        tmx send-keys -t session h
+        wait_for 'shows_text "HELP!!!!!!!"' 120 "help screen after H"
+        shows_text '<esc>:  Exit program' || fail "the help text is incomplete"
+        tmx send-keys -t session x
+        wait_for shows_picture 20 "picture back after the help screen"
+    else
+        note "skipped the help screen: the generator has none yet"
+    fi
+
+    current="generator, save"
+    if grep -qF '.bld' "$generator"; then
+        tmx send-keys -t session s
+        wait_for '[[ -s $work/tivoln0.bld && -s $work/tivoln0.plt ]]' 120 "saved pair after S"
+    else
+        note "skipped saving: the generator cannot save yet"
+    fi
+
+    current="generator, Esc"
+    tmx send-keys -t session Escape
+    ended_with 0
+    shows_text 'ieware release' || fail "no exit banner"
+    shows_text "$(printf '%71s' '' | tr ' ' '*')" || fail "the exit banner has no line of asterisks"
+
+    current="generator, 256 colours and Ctrl+C"
+    start "" "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    pane -e | grep -q $'\e\\[[34]8;2;' && fail "24-bit colours on a terminal without them"
+    tmx send-keys -t session C-c
+    ended_with 130
+
+    current="generator, SIGTERM"
+    start truecolor "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    kill -TERM "$(program_pid)"
+    ended_with 143
+
+    current="generator, crash"
+    start truecolor "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    kill -SEGV "$(program_pid)"
+    ended_with 139
+    note "generator: pictures, keys and every way out passed"
+fi
+
+# ---- the viewer ----
+if [[ ! -x $viewer ]]; then
+    note "skipped the viewer: $viewer is not built"
+else
+    # A picture without black shows where the picture area ends.
+    make_pair stripes
+
+    current="viewer, picture from the command line"
+    start truecolor "$viewer" stripes
+    wait_for shows_picture 20 "saved picture in coloured cells"
+    width=$(picture_right_edge)
+    ((width == 90)) || fail "picture ends at column $width, expected 90 (80 wide, centred)"
+
+    current="viewer, terminal resized"
+    tmx resize-window -t session -x 120 -y 40
+    wait_for 'width=$(picture_right_edge); ((width == 113))' 10 \
+        "picture at the new size (107 wide from column 7)"
+
+    current="viewer, prompt"
+    tmx send-keys -t session x
+    wait_for 'shows_text "input file?"' 20 "prompt after a key"
+
+    current="viewer, picture from the prompt"
+    name=stripes
+    if [[ -s $work/tivoln0.plt && -s $work/tivoln0.bld ]]; then
+        name=tivoln0 # the pair the generator saved above
+    fi
+    tmx send-keys -t session "$name" Enter
+    wait_for shows_picture 20 "picture $name in coloured cells"
+    tmx send-keys -t session Escape
+    ended_with 0
+    note "viewer: pictures, resize, prompt and Esc passed"
+fi
+note "passed"
