@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <vector>
 
@@ -76,6 +77,20 @@ class WindowMachine final : public PosixHostMachine {
     void closeWindow();
 };
 
+namespace {
+// Without a display SDL falls back to drivers that show nothing; a program would then run
+// where nobody sees it. They are used only when asked for by name in SDL_VIDEODRIVER.
+bool invisibleDriverByDefault(std::string &reason) {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        reason = "no display to show a window on";
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 bool WindowMachine::open(const char *title, std::string &reason) {
     // The program's own SIGINT and SIGTERM handling stays in force, and pixels stay sharp.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -85,6 +100,10 @@ bool WindowMachine::open(const char *title, std::string &reason) {
         return false;
     }
     videoStarted = true;
+    if (invisibleDriverByDefault(reason)) {
+        closeWindow();
+        return false;
+    }
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
                               startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window != nullptr) {
