@@ -9,8 +9,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 namespace {
