@@ -1,14 +1,17 @@
 // The save command. Each file is written complete under a temporary name and then renamed
 // to its own name, so a failed or interrupted save never leaves a short picture behind, and
 // a picture saved earlier is never replaced: a number whose files exist is passed over.
+// Beside the pair goes NAME.txt, the render command that draws the picture again.
 #include "generator/save_image.h"
 
+#include "generator/engine/patterns.h"
+#include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/files.h"
+#include "platform/picture_files.h"
 #include "platform/services.h"
 
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::array<std::uint8_t, 7> pixelHeader = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA};
-constexpr std::array<std::uint8_t, 7> paletteHeader = {0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
-constexpr std::array<std::uint8_t, 2> paletteTrailer = {0x1A, 0x32};
 constexpr int counterValues = 256;
 
 // Each failed save leaves one line in the machine's error output, which the host prints on
@@ -26,51 +26,60 @@ constexpr int counterValues = 256;
 // so it belongs to the run that failed.
 constexpr std::string_view failureMark = "Picture not saved";
 
-Bytes pixelFile() {
-    Bytes bytes(pixelHeader.begin(), pixelHeader.end());
-    bytes.reserve(pixelHeader.size() + frameBufferSize);
+// The screen read pixel by pixel, row by row.
+FrameBuffer screenPixels() {
+    FrameBuffer pixels{};
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
-            bytes.push_back(readPixel(x, y));
+            pixels[static_cast<std::size_t>(y * screenWidth + x)] = readPixel(x, y);
         }
     }
-    return bytes;
-}
-
-Bytes paletteFile() {
-    Bytes bytes(paletteHeader.begin(), paletteHeader.end());
-    bytes.insert(bytes.end(), currentPalette.begin(), currentPalette.end());
-    bytes.insert(bytes.end(), paletteTrailer.begin(), paletteTrailer.end());
-    return bytes;
+    return pixels;
 }
 
 void advanceCounter() {
     settings.imageCounter = static_cast<std::uint8_t>(settings.imageCounter + 1);
 }
 
-bool pairTaken(const std::string &name) {
-    return nameTaken(name + ".bld") || nameTaken(name + ".plt");
-}
+constexpr std::string_view extensions[] = {".bld", ".plt", ".txt"};
 
-// Writes both files of the pair, or neither.
-FileResult savePair(const std::string &name, const Bytes &pixels, const Bytes &palette) {
-    StagedFile pixelStage;
-    StagedFile paletteStage;
-    FileResult result = stageFile(name + ".bld", pixels, pixelStage);
-    if (result.ok()) {
-        result = stageFile(name + ".plt", palette, paletteStage);
-    }
-    if (result.ok()) {
-        result = placeStagedFile(pixelStage);
-    }
-    if (result.ok()) {
-        result = placeStagedFile(paletteStage);
-        if (!result.ok()) {
-            deleteFile(pixelStage.target);
+bool pairTaken(const std::string &name) {
+    for (const std::string_view extension : extensions) {
+        if (nameTaken(name + std::string(extension))) {
+            return true;
         }
     }
-    discardStagedFile(pixelStage);
-    discardStagedFile(paletteStage);
+    return false;
+}
+
+// Writes every file of the save (the pixels, the palette, and the command when there is one),
+// or none of them.
+FileResult saveFiles(const std::string &name, const Bytes &pixels, const Bytes &palette,
+                     const std::string &command) {
+    std::vector<Bytes> files = {pixels, palette};
+    if (!command.empty()) {
+        files.emplace_back(command.begin(), command.end());
+    }
+    std::vector<StagedFile> staged(files.size());
+    FileResult result;
+    for (std::size_t i = 0; i < files.size() && result.ok(); ++i) {
+        result = stageFile(name + std::string(extensions[i]), files[i], staged[i]);
+    }
+    std::size_t placed = 0;
+    while (result.ok() && placed < files.size()) {
+        result = placeStagedFile(staged[placed]);
+        if (result.ok()) {
+            ++placed;
+        }
+    }
+    if (!result.ok()) {
+        for (std::size_t i = 0; i < placed; ++i) {
+            deleteFile(staged[i].target);
+        }
+    }
+    for (StagedFile &file : staged) {
+        discardStagedFile(file);
+    }
     return result;
 }
 
@@ -93,16 +102,30 @@ std::uint8_t readPixel(int x, int y) {
     return frameBuffer()[static_cast<std::size_t>(y * screenWidth + x)];
 }
 
+std::string redrawCommand(const std::string &name) {
+    if (!screenShowsPattern()) {
+        return "";
+    }
+    std::vector<std::string> words = {"render"};
+    const std::vector<std::string> pattern = patternWords(shownPattern());
+    const std::vector<std::string> palette = paletteWords(name + ".plt");
+    words.insert(words.end(), pattern.begin(), pattern.end());
+    words.insert(words.end(), palette.begin(), palette.end());
+    words.insert(words.end(), {"--out", name});
+    return commandLine(words) + "\n";
+}
+
 void saveImage() {
-    const Bytes pixels = pixelFile();
-    const Bytes palette = paletteFile();
+    const FrameBuffer screen = screenPixels();
+    const Bytes pixels = pixelFileBytes(screen);
+    const Bytes palette = paletteFileBytes(currentPalette);
     for (int tried = 0; tried < counterValues; ++tried) {
         const std::string name = imageName(settings.imageCounter);
         advanceCounter();
         if (pairTaken(name)) {
             continue;
         }
-        const FileResult result = savePair(name, pixels, palette);
+        const FileResult result = saveFiles(name, pixels, palette, redrawCommand(name));
         if (result.ok()) {
             return;
         }

@@ -8,8 +8,13 @@
 std::string imageName(std::uint8_t counter);
 std::uint8_t readPixel(int x, int y);
 // Saves the screen and currentPalette as imageName + ".bld" and ".plt" in the current
-// folder, passing over numbers whose files exist, and moves imageCounter on.
+// folder, with imageName + ".txt" holding redrawCommand, passing over numbers where any of
+// the three files exists, and moves imageCounter on.
 void saveImage();
+// The one-line render command (ending in a newline) that writes the picture on the screen
+// and its palette again as name + ".bld" and ".plt"; empty when the screen no longer shows
+// the pattern drawn last.
+std::string redrawCommand(const std::string &name);
 
 // A line telling that a save of this run failed and why, for under the exit banner; empty
 // when every save worked.

@@ -135,6 +135,20 @@ int renameNoReplace(const char *from, const char *to) {
     return std::rename(from, to);
 }
 
+// A plain rename, which replaces a file of the new name in one step.
+std::int16_t renameReplacing(const std::string &from, const std::string &to) {
+    if (!usableName(from) || !usableName(to)) {
+        return fail(errorPathNotFound);
+    }
+    if (faults.refuseCreate) {
+        return fail(errorAccessDenied);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return failFromErrno();
+    }
+    return 0;
+}
+
 std::string temporaryNameFor(const std::string &target) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -377,8 +391,10 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     return FileResult{};
 }
 
-FileResult placeStagedFile(StagedFile &staged) {
-    const std::int16_t result = renameFile(staged.temporary, staged.target);
+FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
+    const std::int16_t result = whenTaken == WhenTaken::replace
+                                    ? renameReplacing(staged.temporary, staged.target)
+                                    : renameFile(staged.temporary, staged.target);
     if (result < 0) {
         discardStagedFile(staged);
         return FileResult{static_cast<std::int16_t>(-result)};
@@ -394,13 +410,14 @@ void discardStagedFile(StagedFile &staged) {
     }
 }
 
-FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes) {
+FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
+                           WhenTaken whenTaken) {
     StagedFile staged;
     const FileResult written = stageFile(name, bytes, staged);
     if (!written.ok()) {
         return written;
     }
-    return placeStagedFile(staged);
+    return placeStagedFile(staged, whenTaken);
 }
 
 FileFaults &simulatedFileFaults() {

@@ -92,13 +92,17 @@ struct StagedFile {
 // failure nothing is left behind.
 FileResult stageFile(const std::string &target, std::span<const std::uint8_t> bytes,
                      StagedFile &staged);
-// Renames a staged file to its target, never over an existing file (errorFileExists).
-// The temporary file is removed when this fails.
-FileResult placeStagedFile(StagedFile &staged);
+// What placing a file does when its name is taken: refuse (errorFileExists), or replace the
+// file of that name in one step, so that the name always holds either file whole.
+enum class WhenTaken { refuse, replace };
+
+// Renames a staged file to its target. The temporary file is removed when this fails.
+FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken = WhenTaken::refuse);
 void discardStagedFile(StagedFile &staged);
-// The file `name` appears complete, or not at all; an existing file of that name is never
-// replaced (errorFileExists).
-FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes);
+// The file `name` appears complete, or not at all; by default an existing file of that name
+// is never replaced (errorFileExists).
+FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
+                           WhenTaken whenTaken = WhenTaken::refuse);
 
 // ---- failures for tests ----
 

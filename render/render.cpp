@@ -1,167 +1,216 @@
 // Drawing the requested pattern and writing the files.
 #include "render/render.h"
 
+#include "generator/engine/pace.h"
+#include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
+#include "platform/files.h"
+#include "platform/picture_files.h"
 #include "platform/services.h"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <memory>
 #include <ostream>
-#include <unistd.h>
 
-void drawRequestedPattern(const RenderRequest &request, Machine &m) {
-    setMachine(&m);
-    setVideoMode(graphicsMode);
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The generator's settings with the options given on top.
+void applySettings(const RenderRequest &request) {
+    settings = Settings{};
     settings.delayCount = 0;
-    settings.wrapFilter = request.wrapFilter.value_or(1);
-    settings.iterations = request.iterations.value_or(0);
-    const PatternLook look{request.layout.value_or(centreLayout), request.colorStep.value_or(0),
-                           request.colorBase.value_or(0)};
-    const PatternWindow window = request.window.value_or(PatternWindow{});
-    if (request.kind == mandelBased) {
-        drawMandelPattern(window, settings.iterations, look);
+    settings.patternKind = request.kind.value_or(juliaBased);
+    settings.iterations = request.iterations.value_or(settings.iterations);
+    settings.wrapFilter = request.wrapFilter.value_or(settings.wrapFilter);
+    settings.minColorStep = request.minColorStep.value_or(settings.minColorStep);
+    settings.maxColorStep = request.maxColorStep.value_or(settings.maxColorStep);
+    settings.realAxis = request.realAxis.value_or(settings.realAxis);
+    settings.imagAxis = request.imagAxis.value_or(settings.imagAxis);
+    settings.autoPalette = drawsPalette(request);
+    settings.paletteNumber = request.paletteNumber.value_or(settings.paletteNumber);
+}
+
+// The pattern's parameters: the random choices of a pattern start when there is a seed, each
+// replaced by the option that names it.
+PatternParameters requestedPattern(const RenderRequest &request) {
+    PatternParameters p;
+    if (request.seed) {
+        setRandSeed(*request.seed);
+        p = choosePattern(settings.patternKind);
     } else {
-        drawJuliaPattern(request.cRe.value_or(0), request.cIm.value_or(0), window,
-                         settings.iterations, look);
+        p.kind = settings.patternKind;
+        p.iterations = settings.iterations;
+        p.wrapFilter = settings.wrapFilter;
     }
-    if (request.paletteNumber) {
-        settings.paletteNumber = *request.paletteNumber;
+    p.cRe = request.cRe.value_or(p.cRe);
+    p.cIm = request.cIm.value_or(p.cIm);
+    p.window = request.window.value_or(p.window);
+    p.look.cellLayout = request.layout.value_or(p.look.cellLayout);
+    p.look.colorStep = request.colorStep.value_or(p.look.colorStep);
+    p.look.colorBase = request.colorBase.value_or(p.look.colorBase);
+    return p;
+}
+
+// The palette as named; a drawn palette was built with the random choices.
+void finishPalette(const RenderRequest &request, const Palette &fromFile) {
+    if (request.paletteFile) {
+        currentPalette = fromFile;
+        currentPaletteOrigin = PaletteOrigin{}; // not built from a number
+
+    } else if (request.paletteNumber) {
         buildPalette();
     }
+    if (request.rotation) {
+        rotatePaletteBy(*request.rotation);
+    }
 }
 
-namespace {
-
-// The 7-byte memory-image header, the data, and what follows it.
-template <std::size_t dataSize, std::size_t trailerSize>
-std::vector<std::uint8_t> imageFile(const std::array<std::uint8_t, 7> &header,
-                                    const std::array<std::uint8_t, dataSize> &data,
-                                    const std::array<std::uint8_t, trailerSize> &trailer) {
-    std::vector<std::uint8_t> bytes(header.size() + dataSize + trailerSize);
-    auto next = std::copy(header.begin(), header.end(), bytes.begin());
-    next = std::copy(data.begin(), data.end(), next);
-    std::copy(trailer.begin(), trailer.end(), next);
-    return bytes;
+void append(std::vector<std::string> &words, const std::vector<std::string> &more) {
+    words.insert(words.end(), more.begin(), more.end());
 }
 
-} // namespace
-
-std::vector<std::uint8_t> pixelFileBytes(const FrameBuffer &pixels) {
-    return imageFile(std::array<std::uint8_t, 7>{0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA}, pixels,
-                     std::array<std::uint8_t, 0>{});
+std::string pngSizeName(PngSize size) {
+    return size == PngSize::raw ? "raw" : "4:3";
 }
 
-std::vector<std::uint8_t> paletteFileBytes(const Palette &palette) {
-    return imageFile(std::array<std::uint8_t, 7>{0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}, palette,
-                     std::array<std::uint8_t, 2>{0x1A, 0x32});
-}
-
-namespace {
-
-// A file written under a temporary name in the target's folder, and renamed over the target
-// only when all of it is on disk; an abandoned one is removed.
-class StagedFile {
-  public:
-    explicit StagedFile(std::string target) : target_(std::move(target)) {}
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
-    ~StagedFile() {
-        if (!temporary_.empty()) {
-            unlink(temporary_.c_str());
-        }
-    }
-
-    // Writes the bytes to a new temporary file; on failure the reason.
-    std::optional<std::string> write(const std::vector<std::uint8_t> &bytes) {
-        int fd = -1;
-        // O_EXCL: never follow or reuse a file that is already there.
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temporary_ = target_;
-            temporary_.append(".tmp").append(std::to_string(getpid()));
-            temporary_.append("-").append(std::to_string(attempt));
-            fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-        if (fd < 0) {
-            temporary_.clear();
-            return failure();
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                const std::string reason = failure();
-                close(fd);
-                return reason;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (fsync(fd) != 0 || close(fd) != 0) {
-            return failure();
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string> commit() {
-        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            return failure();
-        }
-        temporary_.clear();
-        return std::nullopt;
-    }
-
-  private:
-    std::string target_;
-    std::string temporary_;
-    std::string failure() const {
-        std::string text = "cannot write ";
-        text.append(target_).append(": ").append(std::strerror(errno));
-        return text;
-    }
+// The files of one run, staged together and put in place only when all of them are written.
+struct OutputFile {
+    std::string name;
+    Bytes bytes;
 };
 
+std::optional<std::string> writeAll(const std::vector<OutputFile> &files) {
+    std::vector<StagedFile> staged(files.size());
+    std::optional<std::string> problem;
+    for (std::size_t i = 0; i < files.size() && !problem; ++i) {
+        const FileResult result = stageFile(files[i].name, files[i].bytes, staged[i]);
+        if (!result.ok()) {
+            problem = "cannot write " + files[i].name + ": " + result.reason();
+        }
+    }
+    for (std::size_t i = 0; i < files.size() && !problem; ++i) {
+        const FileResult result = placeStagedFile(staged[i], WhenTaken::replace);
+        if (!result.ok()) {
+            problem = "cannot write " + files[i].name + ": " + result.reason();
+        }
+    }
+    for (StagedFile &file : staged) {
+        discardStagedFile(file);
+    }
+    return problem;
+}
+
+int fail(std::ostream &err, int code, const std::string &message) {
+    err << "render: " << message << '\n';
+    return code;
+}
+
+// --from: the saved pair as a PNG.
+int convertPair(const RenderRequest &request, std::ostream &err) {
+    const auto pixels = std::make_unique<FrameBuffer>();
+    Palette palette{};
+    const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
+    if (load != PairLoad::loaded) {
+        const std::string_view extension = load == PairLoad::paletteNotFound ? ".plt" : ".bld";
+        return fail(err, renderUsageError,
+                    std::string(pairLoadMessage(load)) + ": " +
+                        pairFileName(*request.from, extension));
+    }
+    const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
+    if (png.empty()) {
+        return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+    }
+    if (const auto problem = writeAll({{*request.png, png}})) {
+        return fail(err, renderWriteFailed, *problem);
+    }
+    return renderOk;
+}
+
 } // namespace
+
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m) {
+    setMachine(&m);
+    setVideoMode(graphicsMode);
+    resetPace();
+    setRandSeed(0);
+    applySettings(request);
+    drawPattern(requestedPattern(request));
+    finishPalette(request, fromFile);
+}
+
+std::string redrawLine(const RenderRequest &request, std::string &warning) {
+    std::vector<std::string> words = {"render"};
+    append(words, patternWords(shownPattern()));
+    if (hasPalette(request)) {
+        if (request.out) {
+            append(words, paletteWords(*request.out + ".plt"));
+        } else if (paletteRebuilds()) {
+            append(words, paletteNumberWords(currentPaletteOrigin));
+        } else if (request.paletteFile) {
+            append(words, {"--palette-file", *request.paletteFile});
+            if (request.rotation) {
+                append(words, {"--rotation", std::to_string(*request.rotation)});
+            }
+        } else {
+            append(words, paletteNumberWords(currentPaletteOrigin));
+            warning = "palette " + std::to_string(currentPaletteOrigin.number) +
+                      " has random colours that this line does not give again; with --out "
+                      "they are kept in BASE.plt";
+        }
+    }
+    if (request.out) {
+        append(words, {"--out", *request.out});
+    }
+    if (request.png) {
+        append(words, {"--png", *request.png, "--png-size",
+                       pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
+    }
+    return commandLine(words);
+}
 
 int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
     const ParseResult parsed = parseRenderArguments(arguments);
     if (const auto *problem = std::get_if<std::string>(&parsed)) {
-        err << "render: " << *problem << '\n';
-        return renderUsageError;
+        return fail(err, renderUsageError, *problem);
     }
     const RenderRequest &request = std::get<RenderRequest>(parsed);
     if (request.help) {
         out << renderHelp();
         return renderOk;
     }
+    if (request.from) {
+        return convertPair(request, err);
+    }
 
+    Palette fromFile{};
+    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
+        return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
+    }
     static HeadlessMachine m; // stays the current machine after the run
-    drawRequestedPattern(request, m);
+    drawRequestedPattern(request, fromFile, m);
 
-    StagedFile pixels(*request.out + ".bld");
-    std::optional<StagedFile> palette;
-    std::optional<std::string> problem = pixels.write(pixelFileBytes(m.frameBuffer));
-    if (!problem && request.paletteNumber) {
-        palette.emplace(*request.out + ".plt");
-        problem = palette->write(paletteFileBytes(currentPalette));
+    std::vector<OutputFile> files;
+    if (request.out) {
+        files.push_back({*request.out + ".bld", pixelFileBytes(m.frameBuffer)});
+        if (hasPalette(request)) {
+            files.push_back({*request.out + ".plt", paletteFileBytes(currentPalette)});
+        }
     }
-    if (!problem) {
-        problem = pixels.commit();
+    if (request.png) {
+        Bytes png = pngFileBytes(m.frameBuffer, currentPalette,
+                                 request.pngSize.value_or(PngSize::fourThree));
+        if (png.empty()) {
+            return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+        }
+        files.push_back({*request.png, std::move(png)});
     }
-    if (!problem && palette) {
-        problem = palette->commit();
+    if (const auto problem = writeAll(files)) {
+        return fail(err, renderWriteFailed, *problem);
     }
-    if (problem) {
-        err << "render: " << *problem << '\n';
-        return renderWriteFailed;
+    std::string warning;
+    out << redrawLine(request, warning) << '\n';
+    if (!warning.empty()) {
+        err << "render: " << warning << '\n';
     }
     return renderOk;
 }

@@ -1,11 +1,13 @@
-// The render program: draws one pattern from explicit parameters with the pattern engine, on a
-// machine without a display, and writes the picture (and, when asked, its palette) as files.
+// The render program: draws one pattern with the pattern engine on a machine without a display,
+// from explicit parameters or from the random choices a seed makes, and writes the picture as
+// a saved pair and as a PNG; or turns a saved pair into a PNG.
 #pragma once
 
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "render/png_output.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -17,6 +19,8 @@
 
 // Everything the command line asks for; an option not given is empty.
 struct RenderRequest {
+    std::optional<std::uint32_t> seed;
+    std::optional<std::string> from;
     std::optional<PatternKind> kind;
     std::optional<double> cRe, cIm;
     std::optional<PatternWindow> window;
@@ -25,23 +29,43 @@ struct RenderRequest {
     std::optional<std::int16_t> colorBase;
     std::optional<std::int16_t> iterations;
     std::optional<std::uint8_t> wrapFilter;
+    std::optional<std::int16_t> minColorStep;
+    std::optional<std::int16_t> maxColorStep;
+    std::optional<AxisRange> realAxis;
+    std::optional<AxisRange> imagAxis;
     std::optional<std::int16_t> paletteNumber;
+    std::optional<std::string> paletteFile;
+    bool autoPalette = false;
+    std::optional<std::uint8_t> rotation;
     std::optional<std::string> out;
+    std::optional<std::string> png;
+    std::optional<PngSize> pngSize;
     bool help = false;
 };
 
-// Whether an option must, may or must not be given, once the other options are known.
-enum class Need { required, optional, unused };
+// Whether the request draws a palette with the pattern's random choices: with a seed and no
+// palette named.
+bool drawsPalette(const RenderRequest &request);
+// Whether the picture comes with a palette at all.
+bool hasPalette(const RenderRequest &request);
 
-// One command-line option: its name, what its value looks like, its help text, and how it
-// reads its value into the request (false when the value is malformed).
+// Whether an option must, may or must not be given, once the other options are known; for
+// an option that must not be given, the reason.
+enum class Need { required, optional, unused };
+struct Requirement {
+    Need need = Need::optional;
+    std::string_view because; // "with --from", "without --seed", ...
+};
+
+// One command-line option: its name, what its value looks like, its help text, how it reads
+// its value into the request (false when the value is malformed), and when it is needed.
 struct RenderOption {
     std::string_view name;
     std::string_view valueName; // empty for an option without a value
     std::string_view expects;   // what a good value is, for messages and help
     std::string_view help;
     bool (*read)(RenderRequest &request, std::string_view value);
-    Need (*need)(const RenderRequest &request);
+    Requirement (*need)(const RenderRequest &request);
 };
 
 const std::vector<RenderOption> &renderOptions();
@@ -52,17 +76,19 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments);
 
 std::string renderHelp();
 
-// Draws the requested pattern on `m` (which becomes the current machine) at no delay.
-void drawRequestedPattern(const RenderRequest &request, Machine &m);
+// Draws the requested pattern on `m` (which becomes the current machine) at no delay and
+// leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m);
 
-// The bytes of the two picture files.
-std::vector<std::uint8_t> pixelFileBytes(const FrameBuffer &pixels);
-std::vector<std::uint8_t> paletteFileBytes(const Palette &palette);
+// The render options that draw the picture just drawn again, as a command line beginning
+// with "render"; `warning` receives a note when the palette cannot be given exactly.
+std::string redrawLine(const RenderRequest &request, std::string &warning);
 
 // Exit codes of the program.
 constexpr int renderOk = 0;
 constexpr int renderWriteFailed = 1;
-constexpr int renderUsageError = 2;
+constexpr int renderUsageError = 2; // bad options, or a file to read is missing
 
-// The whole program: arguments (without the program name), help and errors to the streams.
+// The whole program: arguments (without the program name); the command line that draws the
+// picture again and the help to `out`, errors to `err`.
 int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);

@@ -82,6 +82,22 @@ bool readInteger(std::optional<Field> &field, std::string_view text, std::int64_
     return value.has_value();
 }
 
+bool readSeed(RenderRequest &r, std::string_view text) {
+    return readInteger(r.seed, text, 0, UINT32_MAX);
+}
+
+bool readName(std::optional<std::string> &field, std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    field = std::string(text);
+    return true;
+}
+
+bool readFrom(RenderRequest &r, std::string_view text) {
+    return readName(r.from, text);
+}
+
 bool readKind(RenderRequest &r, std::string_view text) {
     text = trimmed(text);
     if (text == "julia") {
@@ -139,15 +155,64 @@ bool readFilter(RenderRequest &r, std::string_view text) {
     return readInteger(r.wrapFilter, text, 0, 255);
 }
 
+bool readMinStep(RenderRequest &r, std::string_view text) {
+    return readInteger(r.minColorStep, text, INT16_MIN, INT16_MAX);
+}
+
+bool readMaxStep(RenderRequest &r, std::string_view text) {
+    return readInteger(r.maxColorStep, text, INT16_MIN, INT16_MAX);
+}
+
+bool readAxis(std::optional<AxisRange> &axis, std::string_view text) {
+    const auto values = reals(text, 3);
+    if (values) {
+        axis = AxisRange{(*values)[0], (*values)[1], (*values)[2]};
+    }
+    return values.has_value();
+}
+
+bool readRealAxis(RenderRequest &r, std::string_view text) {
+    return readAxis(r.realAxis, text);
+}
+
+bool readImagAxis(RenderRequest &r, std::string_view text) {
+    return readAxis(r.imagAxis, text);
+}
+
 bool readPalette(RenderRequest &r, std::string_view text) {
     return readInteger(r.paletteNumber, text, INT16_MIN, INT16_MAX);
 }
 
+bool readPaletteFile(RenderRequest &r, std::string_view text) {
+    return readName(r.paletteFile, text);
+}
+
+bool readAutoPalette(RenderRequest &r, std::string_view) {
+    r.autoPalette = true;
+    return true;
+}
+
+bool readRotation(RenderRequest &r, std::string_view text) {
+    return readInteger(r.rotation, text, 0, 254);
+}
+
 bool readOut(RenderRequest &r, std::string_view text) {
-    if (text.empty()) {
+    return readName(r.out, text);
+}
+
+bool readPng(RenderRequest &r, std::string_view text) {
+    return readName(r.png, text);
+}
+
+bool readPngSize(RenderRequest &r, std::string_view text) {
+    text = trimmed(text);
+    if (text == "4:3") {
+        r.pngSize = PngSize::fourThree;
+    } else if (text == "raw") {
+        r.pngSize = PngSize::raw;
+    } else {
         return false;
     }
-    r.out = std::string(text);
     return true;
 }
 
@@ -156,23 +221,75 @@ bool readHelp(RenderRequest &r, std::string_view) {
     return true;
 }
 
-Need required(const RenderRequest &) {
-    return Need::required;
+// ---- when each option is needed ----
+
+constexpr Requirement mustGive{Need::required, {}};
+constexpr Requirement mayGive{Need::optional, {}};
+constexpr Requirement unusedWithFrom{Need::unused, "with --from"};
+
+Requirement always(const RenderRequest &) {
+    return mayGive;
 }
 
-Need optional(const RenderRequest &) {
-    return Need::optional;
+Requirement forDrawing(const RenderRequest &r) {
+    return r.from ? unusedWithFrom : mayGive;
 }
 
-Need forJulia(const RenderRequest &r) {
-    return r.kind == juliaBased ? Need::required : Need::unused;
+// A value the seed would choose: required only without a seed.
+Requirement patternValue(const RenderRequest &r) {
+    if (r.from) {
+        return unusedWithFrom;
+    }
+    return r.seed ? mayGive : mustGive;
+}
+
+Requirement forJulia(const RenderRequest &r) {
+    if (r.kind == mandelBased) {
+        return {Need::unused, "with --kind mandel"};
+    }
+    return patternValue(r);
+}
+
+// A setting that only steers the random choices.
+Requirement forSeed(const RenderRequest &r) {
+    if (r.from) {
+        return unusedWithFrom;
+    }
+    return r.seed ? mayGive : Requirement{Need::unused, "without --seed"};
+}
+
+Requirement forPalette(const RenderRequest &r) {
+    if (r.from) {
+        return unusedWithFrom;
+    }
+    return hasPalette(r) ? mayGive : Requirement{Need::unused, "without a palette"};
+}
+
+Requirement forOut(const RenderRequest &r) {
+    if (r.from) {
+        return unusedWithFrom;
+    }
+    return r.png ? mayGive : mustGive;
+}
+
+Requirement forPng(const RenderRequest &r) {
+    return r.from ? mustGive : mayGive;
+}
+
+Requirement forPngSize(const RenderRequest &r) {
+    return r.png ? mayGive : Requirement{Need::unused, "without --png"};
 }
 
 const std::vector<RenderOption> table = {
+    {"--seed", "N", "an integer from 0 to 4294967295",
+     "make the random choices of the pattern (the palette unless one is named, the constant c, "
+     "the window, the layout, the colour step and the colour base) as the generator makes them "
+     "after seeding its random generator with N; options given besides it replace the choices",
+     readSeed, forDrawing},
     {"--kind", "julia|mandel", "",
      "the pattern kind: julia (a constant c for the whole picture) or mandel (each point is "
-     "its own c)",
-     readKind, required},
+     "its own c); with --seed julia unless given",
+     readKind, patternValue},
     {"--c", "RE,IM", "two reals separated by a comma",
      "the constant c of the julia kind (needed with --kind julia, not taken with mandel); the "
      "iteration is x <- x^2 - y^2 + RE, y <- 2xy - IM",
@@ -180,27 +297,66 @@ const std::vector<RenderOption> table = {
     {"--window", "XLOW,YLOW,XHIGH,YHIGH", "four reals separated by commas",
      "the rectangle of the plane on the 80x50 grid: column 0 on XLOW, row 0 on YLOW; bounds "
      "given the wrong way round are exchanged",
-     readWindow, required},
+     readWindow, patternValue},
     {"--layout", "centre|quadrant", "",
      "where cell (0, 0) lands: centre (screen centre, corners and edge middles) or quadrant "
      "(the centres of the four quadrants)",
-     readLayout, required},
+     readLayout, patternValue},
     {"--step", "N", "an integer from -32768 to 32767",
      "the colour step: a point that survives k steps gets colour (base + k * step) mod 256",
-     readStep, required},
-    {"--base", "N", "an integer from 0 to 255", "the colour base (see --step)", readBase, required},
+     readStep, patternValue},
+    {"--base", "N", "an integer from 0 to 255", "the colour base (see --step)", readBase,
+     patternValue},
     {"--iterations", "N", "an integer from -32768 to 32767",
-     "the most steps per point (the mandel kind uses only its low 8 bits)", readIterations,
-     required},
+     "the most steps per point (the mandel kind uses only its low 8 bits); with --seed 30 "
+     "unless given",
+     readIterations, patternValue},
     {"--filter", "N", "an integer from 0 to 255",
-     "the wraparound filter: 0 off (values wrap around and go on), anything else on", readFilter,
-     required},
+     "the wraparound filter: 0 off (values wrap around and go on), anything else on; with "
+     "--seed 1 unless given",
+     readFilter, patternValue},
+    {"--min-step", "N", "an integer from -32768 to 32767",
+     "with --seed: the fixed part of the colour step (default 2)", readMinStep, forSeed},
+    {"--max-step", "N", "an integer from -32768 to 32767",
+     "with --seed: the range of the random part of the colour step (default 4)", readMaxStep,
+     forSeed},
+    {"--real-axis", "MIN,MAXSTEP,MINSTEP", "three reals separated by commas",
+     "with --seed: how the window is drawn along the real axis: its low bound a random "
+     "fraction of MIN, its extent MINSTEP plus a random fraction of MAXSTEP (default "
+     "-1.5,2,0.3)",
+     readRealAxis, forSeed},
+    {"--imag-axis", "MIN,MAXSTEP,MINSTEP", "three reals separated by commas",
+     "with --seed: the same along the imaginary axis (default -1.5,2,0.3)", readImagAxis, forSeed},
     {"--palette", "N", "an integer from -32768 to 32767",
-     "also write BASE.plt with palette N (0..93; other numbers give palette 91)", readPalette,
-     optional},
-    {"--out", "BASE", "a file name", "write the picture to BASE.bld (existing files are replaced)",
-     readOut, required},
-    {"--help", "", "", "show this text", readHelp, optional},
+     "also write BASE.plt with palette N (0..93; other numbers give palette 91); with --seed "
+     "the palette is then not drawn",
+     readPalette, forDrawing},
+    {"--palette-file", "FILE", "a file name",
+     "also write BASE.plt with the colours of the saved palette file FILE", readPaletteFile,
+     forDrawing},
+    {"--auto-palette", "", "",
+     "with --seed: draw the palette number from 0 to 89 as the generator's automatic palette "
+     "change does (what --seed does when no palette is named)",
+     readAutoPalette, forSeed},
+    {"--rotation", "N", "an integer from 0 to 254",
+     "turn the colours of entries 1..255 by N places, as the generator's pause mode does: "
+     "entry k takes the colour of entry ((N + k - 1) mod 255) + 1",
+     readRotation, forPalette},
+    {"--out", "BASE", "a file name",
+     "write the picture to BASE.bld, and its palette to BASE.plt (existing files are "
+     "replaced); not needed with --png",
+     readOut, forOut},
+    {"--png", "FILE", "a file name",
+     "also write the picture as a paletted PNG (an existing file is replaced); needs a palette",
+     readPng, forPng},
+    {"--png-size", "4:3|raw", "",
+     "4:3 (1600x1200, each pixel 5 wide and 6 tall: the proportions of the screen, the default) "
+     "or raw (320x200, with the pixels' 5:6 shape in a pHYs chunk)",
+     readPngSize, forPngSize},
+    {"--from", "BASE", "a file name",
+     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png", readFrom,
+     always},
+    {"--help", "", "", "show this text", readHelp, always},
 };
 
 const RenderOption *findOption(std::string_view name) {
@@ -233,31 +389,44 @@ std::string malformed(const RenderOption &option, std::string_view value) {
     return message;
 }
 
-std::string_view kindName(const RenderRequest &r) {
-    return r.kind == juliaBased ? "julia" : "mandel";
-}
-
-// Every required option given, no option given that the others leave unused.
+// Every required option given, no option given that the others leave unused, at most one
+// way of naming the palette, and a palette for a PNG.
 std::optional<std::string> checkNeeds(const RenderRequest &request,
                                       const std::set<std::string_view> &given) {
     for (const RenderOption &option : table) {
-        const Need need = option.need(request);
+        const Requirement requirement = option.need(request);
         const bool isGiven = given.count(option.name) > 0;
-        if (need == Need::required && !isGiven) {
+        if (requirement.need == Need::required && !isGiven) {
             std::string message = joined({"missing ", option.name});
             if (!option.valueName.empty()) {
                 message.append(joined({" ", option.valueName}));
             }
             return message;
         }
-        if (need == Need::unused && isGiven) {
-            return joined({option.name, " is not used with --kind ", kindName(request)});
+        if (requirement.need == Need::unused && isGiven) {
+            return joined({option.name, " is not used ", requirement.because});
         }
+    }
+    const int paletteNames = (request.paletteNumber ? 1 : 0) + (request.paletteFile ? 1 : 0) +
+                             (request.autoPalette ? 1 : 0);
+    if (paletteNames > 1) {
+        return "give only one of --palette, --palette-file and --auto-palette";
+    }
+    if (request.png && !request.from && !hasPalette(request)) {
+        return "--png needs a palette: --palette N or --palette-file FILE";
     }
     return std::nullopt;
 }
 
 } // namespace
+
+bool drawsPalette(const RenderRequest &request) {
+    return request.seed && !request.paletteNumber && !request.paletteFile;
+}
+
+bool hasPalette(const RenderRequest &request) {
+    return drawsPalette(request) || request.paletteNumber || request.paletteFile;
+}
 
 const std::vector<RenderOption> &renderOptions() {
     return table;
@@ -332,13 +501,23 @@ std::string renderHelp() {
     std::string text =
         "Usage: render --kind julia|mandel [--c RE,IM] --window XLOW,YLOW,XHIGH,YHIGH\n"
         "              --layout centre|quadrant --step N --base N --iterations N --filter N\n"
-        "              [--palette N] --out BASE\n"
+        "              [--palette N | --palette-file FILE] [--rotation N]\n"
+        "              [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
+        "       render --seed N [any of the options above] [--min-step N] [--max-step N]\n"
+        "              [--real-axis MIN,MAXSTEP,MINSTEP] [--imag-axis MIN,MAXSTEP,MINSTEP]\n"
+        "              [--auto-palette] [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
+        "       render --from BASE --png FILE [--png-size 4:3|raw]\n"
         "\n"
         "Draws one symmetric pattern of 320x200 pixels and writes it as BASE.bld (a 7-byte\n"
-        "header, then one palette register number per pixel, row by row). Reals may be\n"
-        "written in decimal or exponent form (-0.8, .15, 1e-3). An option's value may also\n"
-        "follow an equals sign (--step=3). A missing or malformed option ends with a message\n"
-        "and exit code 2, and no file is written.\n"
+        "header, then one palette register number per pixel, row by row), with its palette as\n"
+        "BASE.plt, and as a PNG. With --seed the pattern's random choices are made as the\n"
+        "generator makes them, and the generator's defaults stand for what is not given.\n"
+        "After drawing, one line goes to standard output: the render command with every\n"
+        "value spelt out that draws the same picture again (--from prints nothing). Reals\n"
+        "may be written in decimal or exponent form (-0.8, .15, 1e-3). An option's value\n"
+        "may also follow an equals sign (--step=3).\n"
+        "A missing or malformed option, or a file to read that is not there, ends with a\n"
+        "message and exit code 2, and no file is written.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));
@@ -348,9 +527,6 @@ std::string renderHelp() {
         std::string explanation(option.help);
         if (!option.expects.empty()) {
             explanation.append(joined({"; ", option.expects}));
-        }
-        if (option.need({}) == Need::optional) {
-            explanation.append(" (optional)");
         }
         text.append("\n");
         text.append(wrapped(explanation, "      ", 78));

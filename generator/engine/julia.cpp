@@ -72,6 +72,7 @@ void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t 
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
                       const PatternLook &look) {
     orderBounds(window);
+    notePatternStart({juliaBased, cRe, cIm, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
     const Fixed28 cR = toFixed28(cRe);
     const Fixed28 cI = toFixed28(cIm);
@@ -80,6 +81,7 @@ void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t
     } else {
         drawJuliaCells<false>(grid, cR, cI, maxIterations, look);
     }
+    notePatternEnd();
 }
 
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations) {
@@ -87,16 +89,17 @@ void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t
     drawJuliaPattern(cRe, cIm, window, maxIterations, look);
 }
 
+void randomJuliaConstant(double &cRe, double &cIm) {
+    const Segment &preset = juliaPresets[random(6)];
+    const double t = randomReal() + 0.001;
+    cRe = (preset.endRe - preset.startRe) * t + preset.startRe;
+    cIm = (preset.endIm - preset.startIm) * t + preset.startIm;
+}
+
 void runJuliaPatterns() {
     for (;;) {
         randomize();
-        autoChangePalette();
-        const Segment &preset = juliaPresets[random(6)];
-        const double t = randomReal() + 0.001;
-        const double cRe = (preset.endRe - preset.startRe) * t + preset.startRe;
-        const double cIm = (preset.endIm - preset.startIm) * t + preset.startIm;
-        const PatternWindow window = randomWindow();
-        drawJuliaPattern(cRe, cIm, window, settings.iterations);
+        drawPattern(choosePattern(juliaBased));
         holdForFlashLimit();
         if (keyPressed()) {
             return;

@@ -68,12 +68,14 @@ void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const Pa
 
 void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look) {
     orderBounds(window);
+    notePatternStart({mandelBased, 0, 0, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
     if (settings.wrapFilter != 0) {
         drawMandelCells<true>(grid, maxIterations, look);
     } else {
         drawMandelCells<false>(grid, maxIterations, look);
     }
+    notePatternEnd();
 }
 
 void drawMandelPattern(PatternWindow window, std::int16_t maxIterations) {
@@ -84,9 +86,7 @@ void drawMandelPattern(PatternWindow window, std::int16_t maxIterations) {
 void runMandelPatterns() {
     randomize();
     for (;;) {
-        autoChangePalette();
-        const PatternWindow window = randomWindow();
-        drawMandelPattern(window, settings.iterations);
+        drawPattern(choosePattern(mandelBased));
         holdForFlashLimit();
         if (keyPressed()) {
             return;

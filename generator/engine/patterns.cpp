@@ -3,10 +3,65 @@
 
 #include "generator/engine/pace.h"
 #include "generator/escape.h"
+#include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/services.h"
 
 #include <utility>
+
+namespace {
+
+struct ShownPattern {
+    PatternParameters parameters;
+    bool complete = false;
+    FrameBuffer picture{};
+};
+
+ShownPattern shown;
+
+} // namespace
+
+void notePatternStart(const PatternParameters &parameters) {
+    shown.parameters = parameters;
+    shown.complete = false;
+}
+
+void notePatternEnd() {
+    shown.picture = frameBuffer();
+    shown.complete = true;
+}
+
+const PatternParameters &shownPattern() {
+    return shown.parameters;
+}
+
+bool screenShowsPattern() {
+    return shown.complete && frameBuffer() == shown.picture;
+}
+
+PatternParameters choosePattern(PatternKind kind) {
+    PatternParameters parameters;
+    parameters.kind = kind;
+    autoChangePalette();
+    if (kind == juliaBased) {
+        randomJuliaConstant(parameters.cRe, parameters.cIm);
+    }
+    parameters.window = randomWindow();
+    parameters.look = randomLook();
+    parameters.iterations = settings.iterations;
+    parameters.wrapFilter = settings.wrapFilter;
+    return parameters;
+}
+
+void drawPattern(const PatternParameters &parameters) {
+    settings.wrapFilter = parameters.wrapFilter;
+    if (parameters.kind == juliaBased) {
+        drawJuliaPattern(parameters.cRe, parameters.cIm, parameters.window, parameters.iterations,
+                         parameters.look);
+    } else if (parameters.kind == mandelBased) {
+        drawMandelPattern(parameters.window, parameters.iterations, parameters.look);
+    }
+}
 
 PatternWindow randomWindow() {
     PatternWindow window;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "generator/engine/plotter.h"
+#include "generator/settings.h"
 
 #include <cstdint>
 
@@ -21,6 +22,32 @@ struct PatternLook {
     std::int16_t colorStep = 0;
     std::int16_t colorBase = 0;
 };
+
+// Everything that decides the picture of one pattern.
+struct PatternParameters {
+    PatternKind kind = juliaBased;
+    double cRe = 0; // the constant c of the Julia-based kind
+    double cIm = 0;
+    PatternWindow window;
+    PatternLook look;
+    std::int16_t iterations = 0;
+    std::uint8_t wrapFilter = 1;
+};
+
+// The parameters of the pattern drawn last, noted when it started (its window with the
+// bounds in order, as drawn).
+const PatternParameters &shownPattern();
+// Whether that pattern is complete and the screen still shows exactly the picture it drew.
+bool screenShowsPattern();
+
+// The random choices of one pattern start, in the order the pattern loops make them: the
+// automatic palette change, for the Julia-based kind the constant c, the window, then the
+// layout, colour step and colour base. Iterations and filter come from the settings.
+PatternParameters choosePattern(PatternKind kind);
+// The constant c of a Julia-based pattern: a preset segment, then a point on it.
+void randomJuliaConstant(double &cRe, double &cIm);
+// Draws the pattern with these parameters, its wraparound filter put into the settings.
+void drawPattern(const PatternParameters &parameters);
 
 // Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
 // Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key

@@ -2,27 +2,37 @@
 // colour registers, and the random change at the start of each pattern.
 #include "generator/palettes/palettes.h"
 
+#include "generator/palettes/generated_palettes.h"
 #include "generator/palettes/palette_colours.h"
 #include "generator/settings.h"
 #include "platform/services.h"
 
 Palette currentPalette{};
+PaletteOrigin currentPaletteOrigin{};
 
 namespace {
 constexpr int lastFormula = 11;
 constexpr std::uint16_t autoPaletteChoices = 90; // palettes 0..89; 90..93 only by choice
 } // namespace
 
+bool paletteRebuildable(std::int16_t number) {
+    return number != randomPaletteNumber;
+}
+
 // Every build writes all 256 entries, from a formula or a stored table; entry 0 is
 // always black afterwards.
-void buildPalette() {
-    const std::int16_t number = settings.paletteNumber;
+void buildPaletteInto(std::int16_t number, Palette &palette) {
     if (number >= 0 && number <= lastFormula) {
-        generatePalette(number, currentPalette);
+        generatePalette(number, palette);
     } else {
-        copyStoredPalette(number, currentPalette);
+        copyStoredPalette(number, palette);
     }
-    setEntry(currentPalette, 0, black);
+    setEntry(palette, 0, black);
+}
+
+void buildPalette() {
+    buildPaletteInto(settings.paletteNumber, currentPalette);
+    currentPaletteOrigin = PaletteOrigin{settings.paletteNumber, 0, true};
 }
 
 void uploadPalette(const Palette &palette) {

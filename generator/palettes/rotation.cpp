@@ -30,7 +30,23 @@ void uploadInPieces(const Palette &palette) {
     }
 }
 
+// Turns add up: a turn by a and then by b is a turn by a + b, modulo 255.
+void countRotation(std::uint8_t t) {
+    currentPaletteOrigin.rotation =
+        static_cast<std::uint8_t>((currentPaletteOrigin.rotation + t) % rotatingEntries);
+}
+
 } // namespace
+
+void shiftPalette(Palette &palette, std::uint8_t places) {
+    const Palette from = palette;
+    arrange(from, places, palette);
+}
+
+void rotatePaletteBy(std::uint8_t places) {
+    shiftPalette(currentPalette, places);
+    countRotation(places);
+}
 
 // The smallest difference between the first pixel and each of the next eleven pixels that
 // differ from it, in scan order. The differences are between byte values (250 and 4 differ
@@ -69,6 +85,7 @@ void rotatePalette() {
     for (;;) {
         arrange(currentPalette, t, work);
         currentPalette = work;
+        countRotation(t);
         uploadInPieces(work);
         if (!keyPressed()) {
             continue;

@@ -1,0 +1,96 @@
+#include "generator/engine/redraw_command.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+void append(std::vector<std::string> &words, std::initializer_list<std::string> more) {
+    words.insert(words.end(), more);
+}
+
+bool plainWord(std::string_view word) {
+    constexpr std::string_view plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "0123456789_-+=.,:/@%";
+    return !word.empty() && word.find_first_not_of(plain) == std::string_view::npos;
+}
+
+std::string shellQuoted(std::string_view word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string realText(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : std::string("0");
+}
+
+std::string layoutName(CellLayout layout) {
+    return layout == quadrantLayout ? "quadrant" : "centre";
+}
+
+std::string kindName(PatternKind kind) {
+    return kind == mandelBased ? "mandel" : "julia";
+}
+
+std::vector<std::string> patternWords(const PatternParameters &p) {
+    std::vector<std::string> words = {"--kind", kindName(p.kind)};
+    if (p.kind == juliaBased) {
+        append(words, {"--c", realText(p.cRe) + "," + realText(p.cIm)});
+    }
+    const PatternWindow &w = p.window;
+    append(words, {"--window", realText(w.xLow) + "," + realText(w.yLow) + "," + realText(w.xHigh) +
+                                   "," + realText(w.yHigh)});
+    append(words,
+           {"--layout", layoutName(p.look.cellLayout), "--step", std::to_string(p.look.colorStep),
+            "--base", std::to_string(p.look.colorBase), "--iterations",
+            std::to_string(p.iterations), "--filter", std::to_string(p.wrapFilter)});
+    return words;
+}
+
+std::vector<std::string> paletteNumberWords(const PaletteOrigin &origin) {
+    std::vector<std::string> words = {"--palette", std::to_string(origin.number)};
+    if (origin.rotation != 0) {
+        append(words, {"--rotation", std::to_string(origin.rotation)});
+    }
+    return words;
+}
+
+bool paletteRebuilds() {
+    const PaletteOrigin &origin = currentPaletteOrigin;
+    if (!origin.built || !paletteRebuildable(origin.number)) {
+        return false;
+    }
+    Palette rebuilt{};
+    buildPaletteInto(origin.number, rebuilt);
+    shiftPalette(rebuilt, origin.rotation);
+    return rebuilt == currentPalette;
+}
+
+std::vector<std::string> paletteWords(const std::string &paletteFile) {
+    if (paletteRebuilds()) {
+        return paletteNumberWords(currentPaletteOrigin);
+    }
+    return {"--palette-file", paletteFile};
+}
+
+std::string commandLine(const std::vector<std::string> &words) {
+    std::string line;
+    for (const std::string &word : words) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += plainWord(word) ? word : shellQuoted(word);
+    }
+    return line;
+}

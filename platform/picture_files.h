@@ -1,0 +1,34 @@
+// The saved picture pair: a pixel file NAME.bld and a palette file NAME.plt, each behind the
+// 7-byte memory-image header. Writing them, and reading them back as the viewer does.
+#pragma once
+
+#include "platform/machine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::size_t pictureHeaderSize = 7;
+constexpr std::size_t pixelFileSize = pictureHeaderSize + frameBufferSize;       // 64007
+constexpr std::size_t paletteFileSize = pictureHeaderSize + sizeof(Palette) + 2; // 777
+
+// The whole files: header, data, and for the palette the two trailing bytes 1Ah 32h.
+std::vector<std::uint8_t> pixelFileBytes(const FrameBuffer &pixels);
+std::vector<std::uint8_t> paletteFileBytes(const Palette &palette);
+
+// The name of one file of a pair: base + extension, cut to 255 characters.
+std::string pairFileName(const std::string &base, std::string_view extension);
+
+// Reads the palette (bytes 7..774) or the pixels (bytes 7..64006) of a file; neither header is
+// examined, and whatever the file lacks reads as zeros. False when the file cannot be opened.
+bool readPaletteFile(const std::string &fileName, Palette &palette);
+bool readPixelFile(const std::string &fileName, FrameBuffer &pixels);
+
+enum class PairLoad { loaded, paletteNotFound, pixelsNotFound };
+// The palette file first, then the pixel file; a missing palette file stops before the pixel
+// file is looked at.
+PairLoad loadPicturePair(const std::string &base, Palette &palette, FrameBuffer &pixels);
+// What a failed load tells: ".plt file not found" or ".bld file not found".
+std::string_view pairLoadMessage(PairLoad load);
