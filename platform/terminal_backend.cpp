@@ -1,6 +1,7 @@
 #include "platform/terminal_backend.h"
 
 #include "platform/posix_host.h"
+#include "platform/shown_screen.h"
 #include "platform/terminal_codec.h"
 
 #include <algorithm>
@@ -166,18 +167,11 @@ class TerminalMachine final : public PosixHostMachine {
     std::int64_t lastCheck = 0;
 
     // What the terminal shows.
-    bool shownValid = false;
-    DisplayMode shownMode = DisplayMode::text;
-    FrameBuffer shownPixels{};
-    Palette shownDac{};
-    std::array<TextCell, textColumns * textRows> shownText{};
-    int shownCursorRow = 0;
-    int shownCursorColumn = 0;
+    ShownScreen shown;
 
     void readKeys();
     void followTerminalChanges();
     void measureTerminal();
-    bool screenChanged() const;
     void presentIfDue(bool now);
     void endOnHangUp();
 };
@@ -232,7 +226,7 @@ void TerminalMachine::measureTerminal() {
         size.ws_row = 24;
     }
     encoder.resize(size.ws_col, size.ws_row);
-    shownValid = false;
+    shown.forget();
 }
 
 void TerminalMachine::readKeys() {
@@ -275,39 +269,19 @@ void TerminalMachine::followTerminalChanges() {
     }
 }
 
-bool TerminalMachine::screenChanged() const {
-    if (!shownValid || mode != shownMode) {
-        return true;
-    }
-    if (mode == DisplayMode::graphics) {
-        return frameBuffer != shownPixels || dac != shownDac;
-    }
-    return textCells != shownText || cursorRow != shownCursorRow ||
-           cursorColumn != shownCursorColumn;
-}
-
 void TerminalMachine::presentIfDue(bool now) {
     const std::int64_t time = nowMicros();
     if (!now && time - lastCheck < framePeriod) {
         return;
     }
     lastCheck = time;
-    if (!screenChanged()) {
+    if (!shown.changedIn(*this)) {
         return;
     }
-    std::string frame;
-    if (mode == DisplayMode::graphics) {
-        frame = encoder.graphics(frameBuffer, dac);
-        shownPixels = frameBuffer;
-        shownDac = dac;
-    } else {
-        frame = encoder.text(textCells, cursorRow, cursorColumn);
-        shownText = textCells;
-        shownCursorRow = cursorRow;
-        shownCursorColumn = cursorColumn;
-    }
-    shownMode = mode;
-    shownValid = true;
+    const std::string frame = mode == DisplayMode::graphics
+                                  ? encoder.graphics(frameBuffer, dac)
+                                  : encoder.text(textCells, cursorRow, cursorColumn);
+    shown.take(*this);
     if (!writeAll(output, frame.data(), frame.size()) && errno == EIO) {
         hungUp = 1;
     }
@@ -337,7 +311,7 @@ void TerminalMachine::waitForEvent(std::int64_t deadline) {
     if (decoder.pending()) {
         wake = std::min(wake, lastByteAt + escapeWait);
     }
-    if (screenChanged()) {
+    if (shown.changedIn(*this)) {
         wake = std::min(wake, lastCheck + framePeriod);
     }
     const std::int64_t micros = std::max<std::int64_t>(wake - now, 0);

@@ -4,6 +4,7 @@
 
 #include "platform/keytable.h"
 #include "platform/posix_host.h"
+#include "platform/shown_screen.h"
 #include "platform/video_output.h"
 
 #include <SDL.h>
@@ -46,16 +47,8 @@ class WindowMachine final : public PosixHostMachine {
     std::vector<std::uint32_t> pixels;
 
     // What the window shows, to tell whether the machine's screen has changed since.
-    struct Shown {
-        bool valid = false;
-        DisplayMode mode = DisplayMode::text;
-        FrameBuffer frame{};
-        Palette dac{};
-        std::array<TextCell, textColumns * textRows> cells{};
-        int cursorRow = 0;
-        int cursorColumn = 0;
-        bool cursorShown = false;
-    } shown;
+    ShownScreen shown;
+    bool cursorShown = false;  // the blink phase last shown
     bool windowChanged = true; // resized, uncovered or switched to or from full screen
     std::int64_t lastPresent = 0;
     std::int64_t lastEvents = 0;
@@ -176,14 +169,8 @@ void WindowMachine::ending(int) {
 }
 
 bool WindowMachine::screenChanged(std::int64_t now) const {
-    if (windowChanged || !shown.valid || mode != shown.mode) {
-        return true;
-    }
-    if (mode == DisplayMode::graphics) {
-        return frameBuffer != shown.frame || dac != shown.dac;
-    }
-    return textCells != shown.cells || cursorRow != shown.cursorRow ||
-           cursorColumn != shown.cursorColumn || cursorShownAt(now) != shown.cursorShown;
+    return windowChanged || shown.changedIn(*this) ||
+           (mode == DisplayMode::text && cursorShownAt(now) != cursorShown);
 }
 
 void WindowMachine::presentIfDue(std::int64_t now) {
@@ -193,20 +180,14 @@ void WindowMachine::presentIfDue(std::int64_t now) {
 }
 
 void WindowMachine::present(std::int64_t now) {
-    shown.valid = true;
-    shown.mode = mode;
+    shown.take(*this);
     SDL_Texture *texture = graphicsTexture;
     int width = screenWidth;
     if (mode == DisplayMode::graphics) {
-        shown.frame = frameBuffer;
-        shown.dac = dac;
         renderGraphics(frameBuffer, dac, pixels);
     } else {
-        shown.cells = textCells;
-        shown.cursorRow = cursorRow;
-        shown.cursorColumn = cursorColumn;
-        shown.cursorShown = cursorShownAt(now);
-        renderText({textCells, cursorRow, cursorColumn, shown.cursorShown}, pixels);
+        cursorShown = cursorShownAt(now);
+        renderText({textCells, cursorRow, cursorColumn, cursorShown}, pixels);
         texture = textTexture;
         width = textImageWidth;
     }
