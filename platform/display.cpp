@@ -80,14 +80,21 @@ std::int64_t retraceStart(std::int64_t index) {
     return (index * 1'000'000 + retracesPerSecond - 1) / retracesPerSecond;
 }
 
+void meetRetrace(Machine &m, std::int64_t index) {
+    m.retraceIndex = index;
+    m.registersInRetrace = 0;
+}
+
+// A retrace is met by the first wait that sees it while its blank lasts, or that slept until
+// it (however late the sleep ended); from then on it counts as in progress until one whole
+// palette has been loaded in it, so a late wake-up never costs a frame.
 bool retraceInProgress(Machine &m, std::int64_t now) {
     const std::int64_t index = retraceIndexAt(now);
-    if (now - retraceStart(index) >= verticalBlank) {
-        return false;
-    }
     if (index != m.retraceIndex) {
-        m.retraceIndex = index;
-        m.registersInRetrace = 0;
+        if (now - retraceStart(index) >= verticalBlank) {
+            return false;
+        }
+        meetRetrace(m, index);
     }
     return m.registersInRetrace < 256;
 }
@@ -112,7 +119,12 @@ void waitRetrace() {
         if (retraceInProgress(m, now)) {
             return;
         }
-        sleepUntil(retraceStart(retraceIndexAt(now) + 1));
+        const std::int64_t next = retraceIndexAt(now) + 1;
+        sleepUntil(retraceStart(next));
+        if (retraceIndexAt(m.nowMicros()) == next) {
+            meetRetrace(m, next);
+            return;
+        }
     }
 }
 
