@@ -24,13 +24,13 @@ extern "C" void onTickSignal(int) {
 }
 
 void armTickTimer(bool on) {
-    itimerspec spec{};
+    itimerspec period{};
     if (on) {
         const long tickNanos = static_cast<long>(1e9 / ticksPerSecond);
-        spec.it_value.tv_nsec = tickNanos;
-        spec.it_interval.tv_nsec = tickNanos;
+        period.it_value.tv_nsec = tickNanos;
+        period.it_interval.tv_nsec = tickNanos;
     }
-    timer_settime(tickTimer, 0, &spec, nullptr);
+    timer_settime(tickTimer, 0, &period, nullptr);
 }
 
 } // namespace
