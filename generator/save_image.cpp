@@ -56,31 +56,11 @@ bool pairTaken(const std::string &name) {
 // or none of them.
 FileResult saveFiles(const std::string &name, const Bytes &pixels, const Bytes &palette,
                      const std::string &command) {
-    std::vector<Bytes> files = {pixels, palette};
+    std::vector<FileToWrite> files = {{name + ".bld", pixels}, {name + ".plt", palette}};
     if (!command.empty()) {
-        files.emplace_back(command.begin(), command.end());
+        files.push_back({name + ".txt", Bytes(command.begin(), command.end())});
     }
-    std::vector<StagedFile> staged(files.size());
-    FileResult result;
-    for (std::size_t i = 0; i < files.size() && result.ok(); ++i) {
-        result = stageFile(name + std::string(extensions[i]), files[i], staged[i]);
-    }
-    std::size_t placed = 0;
-    while (result.ok() && placed < files.size()) {
-        result = placeStagedFile(staged[placed]);
-        if (result.ok()) {
-            ++placed;
-        }
-    }
-    if (!result.ok()) {
-        for (std::size_t i = 0; i < placed; ++i) {
-            deleteFile(staged[i].target);
-        }
-    }
-    for (StagedFile &file : staged) {
-        discardStagedFile(file);
-    }
-    return result;
+    return writeFilesTogether(files);
 }
 
 void reportFailure(const std::string &name, const std::string &reason) {

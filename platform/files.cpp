@@ -420,6 +420,35 @@ FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t
     return placeStagedFile(staged, whenTaken);
 }
 
+FileResult writeFilesTogether(std::span<const FileToWrite> files, WhenTaken whenTaken,
+                              std::size_t *failed) {
+    std::vector<StagedFile> staged(files.size());
+    FileResult result;
+    std::size_t index = 0;
+    while (index < files.size() && result.ok()) {
+        result = stageFile(files[index].name, files[index].bytes, staged[index]);
+        index += result.ok() ? 1 : 0;
+    }
+    std::size_t placed = 0;
+    while (result.ok() && placed < files.size()) {
+        result = placeStagedFile(staged[placed], whenTaken);
+        index = placed;
+        placed += result.ok() ? 1 : 0;
+    }
+    if (!result.ok()) {
+        for (std::size_t i = 0; i < placed; ++i) {
+            deleteFile(staged[i].target);
+        }
+        if (failed != nullptr) {
+            *failed = index;
+        }
+    }
+    for (StagedFile &file : staged) {
+        discardStagedFile(file);
+    }
+    return result;
+}
+
 FileFaults &simulatedFileFaults() {
     return faults;
 }

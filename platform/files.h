@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // DOS error codes, as the services report them.
 constexpr std::int16_t errorInvalidFunction = 1;
@@ -103,6 +104,18 @@ void discardStagedFile(StagedFile &staged);
 // is never replaced (errorFileExists).
 FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
                            WhenTaken whenTaken = WhenTaken::refuse);
+
+struct FileToWrite {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Every file appears complete, or none of them: all are staged first, then placed, and when
+// one cannot be placed those placed before it are removed again. On failure `failed` (when
+// given) receives the index of the file that could not be written.
+FileResult writeFilesTogether(std::span<const FileToWrite> files,
+                              WhenTaken whenTaken = WhenTaken::refuse,
+                              std::size_t *failed = nullptr);
 
 // ---- failures for tests ----
 

@@ -73,31 +73,15 @@ std::string pngSizeName(PngSize size) {
     return size == PngSize::raw ? "raw" : "4:3";
 }
 
-// The files of one run, staged together and put in place only when all of them are written.
-struct OutputFile {
-    std::string name;
-    Bytes bytes;
-};
-
-std::optional<std::string> writeAll(const std::vector<OutputFile> &files) {
-    std::vector<StagedFile> staged(files.size());
-    std::optional<std::string> problem;
-    for (std::size_t i = 0; i < files.size() && !problem; ++i) {
-        const FileResult result = stageFile(files[i].name, files[i].bytes, staged[i]);
-        if (!result.ok()) {
-            problem = "cannot write " + files[i].name + ": " + result.reason();
-        }
+// The files of one run appear together, or none of them; an earlier run's files of the same
+// names are replaced.
+std::optional<std::string> writeAll(const std::vector<FileToWrite> &files) {
+    std::size_t failed = 0;
+    const FileResult result = writeFilesTogether(files, WhenTaken::replace, &failed);
+    if (result.ok()) {
+        return std::nullopt;
     }
-    for (std::size_t i = 0; i < files.size() && !problem; ++i) {
-        const FileResult result = placeStagedFile(staged[i], WhenTaken::replace);
-        if (!result.ok()) {
-            problem = "cannot write " + files[i].name + ": " + result.reason();
-        }
-    }
-    for (StagedFile &file : staged) {
-        discardStagedFile(file);
-    }
-    return problem;
+    return "cannot write " + files[failed].name + ": " + result.reason();
 }
 
 int fail(std::ostream &err, int code, const std::string &message) {
@@ -189,7 +173,7 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     static HeadlessMachine m; // stays the current machine after the run
     drawRequestedPattern(request, fromFile, m);
 
-    std::vector<OutputFile> files;
+    std::vector<FileToWrite> files;
     if (request.out) {
         files.push_back({*request.out + ".bld", pixelFileBytes(m.frameBuffer)});
         if (hasPalette(request)) {

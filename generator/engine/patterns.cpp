@@ -54,6 +54,8 @@ PatternParameters choosePattern(PatternKind kind) {
 }
 
 void drawPattern(const PatternParameters &parameters) {
+    // The kernels read the filter from the settings, as the generator's own patterns do; in
+    // the generator the parameters were taken from there, so this changes nothing.
     settings.wrapFilter = parameters.wrapFilter;
     if (parameters.kind == juliaBased) {
         drawJuliaPattern(parameters.cRe, parameters.cIm, parameters.window, parameters.iterations,

@@ -87,12 +87,5 @@ bool paletteMenu() {
         writeLine(name);
     }
     writeText("     21-89: many more     ");
-    if (waitKeyOrEscape()) {
-        return true;
-    }
-    readAnswer();
-    if (!lineBuffer.empty()) {
-        settings.paletteNumber = low16(convertNumber(lineBuffer));
-    }
-    return false;
+    return answerNumber(settings.paletteNumber);
 }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t escapeKey = 27;
 constexpr int cyan = 3, lightRed = 12, yellow = 14, white = 15;
-// How often the first-key test looks at the keyboard while no key waits.
 
 // ---- the display of current values ----
 
@@ -124,6 +123,10 @@ bool waitKeyOrEscape() {
 
 void readAnswer() {
     lineBuffer = readLine();
+}
+
+bool answerNumber(std::int16_t &field) {
+    return answerInto(field);
 }
 
 bool colorMenu() {

@@ -2,6 +2,7 @@
 // menu and the general options menu.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // The first-key test of a prompt: waits for a key; Esc (with everything typed after it)
@@ -9,6 +10,9 @@
 bool waitKeyOrEscape();
 // Reads one edited line into lineBuffer.
 void readAnswer();
+// The answer to the prompt just written, by the prompt rules: true when Esc left the screen;
+// otherwise a typed number, if any, goes into `field` (its low 16 bits).
+bool answerNumber(std::int16_t &field);
 // The real conversion: blanks, sign, digits with an optional point and exponent; a bad
 // number, or one the real type cannot hold, gives 0.
 double convertReal(std::string_view text);
