@@ -3,6 +3,7 @@
 
 #include "platform/services.h"
 
+#include <csignal>
 #include <new>
 
 Settings settings;
@@ -12,14 +13,14 @@ double incrementNanos = 0;
 
 namespace {
 
-volatile bool tickFlag = false;
+volatile std::sig_atomic_t tickFlag = 0;
 TickHandler savedTickHandler = nullptr;
 
 void timerTickHandler() {
-    if (!tickFlag) {
-        tickFlag = true;
+    if (tickFlag == 0) {
+        tickFlag = 1;
     } else {
-        tickFlag = false;
+        tickFlag = 0;
         setIntVec(savedTickHandler);
     }
 }
@@ -91,13 +92,13 @@ void wipeKeyBuffer() {
 
 void calibrateDelay() {
     settings.delayCount = 0;
-    tickFlag = false;
+    tickFlag = 0;
     savedTickHandler = getIntVec();
     setIntVec(timerTickHandler);
-    while (!tickFlag) {
+    while (tickFlag == 0) {
         waitForInterrupt();
     }
-    while (tickFlag) {
+    while (tickFlag != 0) {
         busyWaitUnit();
         settings.delayCount = settings.delayCount + 1;
     }

@@ -97,8 +97,8 @@ void HeadlessMachine::tick() {
     clock = std::max(clock, nextTick);
     nextTick += tickMicros;
     unitsInTick = 0;
-    if (tickHandler != nullptr) {
-        tickHandler();
+    if (const TickHandler handler = tickHandler.load(); handler != nullptr) {
+        handler();
     }
 }
 

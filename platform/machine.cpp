@@ -1,10 +1,15 @@
 #include "platform/machine.h"
 
+#include "platform/ansi.h"
+
 #include <string>
 
 namespace {
-Machine *current = nullptr;
-}
+// Read by the timer signal too.
+std::atomic<Machine *> current{nullptr};
+static_assert(std::atomic<Machine *>::is_always_lock_free);
+static_assert(std::atomic<TickHandler>::is_always_lock_free);
+} // namespace
 
 Machine::Machine() {
     textCells.fill(TextCell{});
@@ -28,7 +33,11 @@ void Machine::busyWaitUnit() {
 void Machine::ending(int) {}
 
 Machine &machine() {
-    return *current;
+    return *current.load();
+}
+
+Machine *currentMachine() {
+    return current.load();
 }
 
 void setMachine(Machine *m) {
@@ -55,18 +64,13 @@ int runProgram(Machine &m, const std::vector<std::string> &params, void (*progra
 }
 
 namespace {
-// Text colour numbers 0..7 in the order of the ANSI colours.
-constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool blank(const TextCell &cell) {
     return cell.character == ' ' && (cell.attribute & 0x70) == 0;
 }
 
 std::string ansiAttribute(std::uint8_t attribute) {
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    return "\x1b[0;" + std::to_string((foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7]) +
-           ";" + std::to_string(40 + ansiColour[background]) + "m";
+    return "\x1b[0;" + std::to_string(ansi::foreground(attribute & 0x0F)) + ";" +
+           std::to_string(ansi::background((attribute >> 4) & 0x07)) + "m";
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -74,7 +75,8 @@ class Machine {
     std::uint32_t randSeed = 0;
     std::vector<std::string> params; // command-line words, params[0] is the first
 
-    TickHandler tickHandler = nullptr;
+    // Read by the timer signal, so it is a lock-free atomic.
+    std::atomic<TickHandler> tickHandler{nullptr};
 
     // Retrace accounting: the index of the retrace in progress and how many colour
     // registers have been sent during it.
@@ -112,6 +114,7 @@ class Machine {
 
 // The machine that the services work on.
 Machine &machine();
+Machine *currentMachine(); // null when there is none
 void setMachine(Machine *m);
 
 // Counts a memory-held 16-bit counter from 0 up to `limit`; the unit of every busy wait.

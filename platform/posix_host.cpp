@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <sys/time.h>
 #include <time.h>
 
 namespace {
@@ -17,12 +18,15 @@ extern "C" void onTerminationSignal(int signal) {
 }
 
 extern "C" void onTickSignal(int) {
-    const TickHandler handler = machine().tickHandler;
+    const Machine *m = currentMachine();
+    const TickHandler handler = m != nullptr ? m->tickHandler.load() : nullptr;
     if (handler != nullptr) {
         handler();
     }
 }
 
+// A POSIX timer where one can be made, else the process's interval timer: both deliver
+// SIGALRM, and both calls are safe inside a signal handler.
 void armTickTimer(bool on) {
     itimerspec period{};
     if (on) {
@@ -30,7 +34,14 @@ void armTickTimer(bool on) {
         period.it_value.tv_nsec = tickNanos;
         period.it_interval.tv_nsec = tickNanos;
     }
-    timer_settime(tickTimer, 0, &period, nullptr);
+    if (tickTimerMade) {
+        timer_settime(tickTimer, 0, &period, nullptr);
+        return;
+    }
+    itimerval interval{};
+    interval.it_value.tv_usec = period.it_value.tv_nsec / 1000;
+    interval.it_interval.tv_usec = period.it_interval.tv_nsec / 1000;
+    setitimer(ITIMER_REAL, &interval, nullptr);
 }
 
 } // namespace
@@ -56,9 +67,7 @@ PosixHostMachine::PosixHostMachine() {
 }
 
 PosixHostMachine::~PosixHostMachine() {
-    if (tickTimerMade) {
-        armTickTimer(false);
-    }
+    armTickTimer(false);
     signal(SIGALRM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
@@ -82,15 +91,11 @@ std::int64_t PosixHostMachine::timeOfDayHundredths() {
 
 // Safe to call from the tick handler: timer_settime is async-signal-safe.
 void PosixHostMachine::startTicks() {
-    if (tickTimerMade) {
-        armTickTimer(true);
-    }
+    armTickTimer(true);
 }
 
 void PosixHostMachine::stopTicks() {
-    if (tickTimerMade) {
-        armTickTimer(false);
-    }
+    armTickTimer(false);
 }
 
 void PosixHostMachine::idle() {

@@ -11,8 +11,7 @@ TickHandler getIntVec() {
 // one back from there.
 void setIntVec(TickHandler handler) {
     Machine &m = machine();
-    const TickHandler previous = m.tickHandler;
-    m.tickHandler = handler;
+    const TickHandler previous = m.tickHandler.exchange(handler);
     if (handler != nullptr && previous == nullptr) {
         m.startTicks();
     } else if (handler == nullptr && previous != nullptr) {
