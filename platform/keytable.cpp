@@ -1,5 +1,7 @@
 #include "platform/keytable.h"
 
+#include "platform/code_page.h"
+
 #include <iterator>
 #include <string_view>
 
@@ -76,6 +78,10 @@ constexpr std::uint8_t scanCodeOfModifier[8] = {29, 42, 56, 0, 29, 54, 56, 0};
 // A key that gives character 0 and a scan code that depends on Shift, Ctrl and Alt.
 struct ExtendedKey {
     std::uint8_t plain, shift, ctrl, alt;
+
+    std::uint8_t with(Modifiers held) const {
+        return held.alt ? alt : held.ctrl ? ctrl : held.shift ? shift : plain;
+    }
 };
 
 constexpr ExtendedKey functionKeys[12] = {
@@ -112,7 +118,7 @@ constexpr ExtendedKey cursorKey(std::uint8_t scanCode) {
     }
 }
 
-constexpr int usageInsert = 73, usageUp = 82, usageMinus = 45, usageEquals = 46;
+constexpr int usageInsert = 73, usageUp = 82;
 constexpr int usageKeypadSlash = 84;
 
 KeyResult give(std::uint8_t character, std::uint8_t scanCode) {
@@ -122,11 +128,11 @@ KeyResult give(std::uint8_t character, std::uint8_t scanCode) {
 constexpr KeyResult nothing{};
 constexpr KeyResult typesText{KeyOutcome::typesText, {}};
 
-KeyResult extendedEntry(const ExtendedKey &key, const HostKeyPress &press) {
-    const std::uint8_t code = press.alt     ? key.alt
-                              : press.ctrl  ? key.ctrl
-                              : press.shift ? key.shift
-                                            : key.plain;
+Modifiers heldWith(const HostKeyPress &press) {
+    return {press.shift, press.ctrl, press.alt};
+}
+
+KeyResult extendedEntry(std::uint8_t code) {
     return code != 0 ? give(0, code) : nothing;
 }
 
@@ -175,6 +181,14 @@ KeyResult letterEntry(const HostKeyPress &press, std::uint8_t scanCode) {
 
 } // namespace
 
+std::uint8_t functionKeyScanCode(int number, Modifiers held) {
+    return number >= 1 && number <= 12 ? functionKeys[number - 1].with(held) : 0;
+}
+
+std::uint8_t cursorKeyScanCode(std::uint8_t scanCode, Modifiers held) {
+    return cursorKey(scanCode).with(held);
+}
+
 std::uint8_t pcScanCode(int usageCode) {
     if (usageCode >= 0 && usageCode < static_cast<int>(std::size(scanCodeByUsage))) {
         return scanCodeByUsage[usageCode];
@@ -195,15 +209,15 @@ KeyResult translateKeyPress(const HostKeyPress &press) {
         return press.ctrl ? KeyResult{KeyOutcome::interrupt, {}} : nothing;
     }
     if (key >= usage::f1 && key <= usage::f12) {
-        return extendedEntry(functionKeys[key - usage::f1], press);
+        return extendedEntry(functionKeyScanCode(key - usage::f1 + 1, heldWith(press)));
     }
     if (key >= usageInsert && key <= usageUp) {
-        return extendedEntry(cursorKey(scanCode), press);
+        return extendedEntry(cursorKeyScanCode(scanCode, heldWith(press)));
     }
     if (isKeypadDigit(key)) {
         // Without Num Lock (or with it and Shift) the keypad is the cursor block.
         if (press.numLock == press.shift) {
-            return extendedEntry(cursorKey(scanCode), press);
+            return extendedEntry(cursorKeyScanCode(scanCode, heldWith(press)));
         }
         return press.alt || press.ctrl ? nothing : typesText;
     }
@@ -218,80 +232,31 @@ KeyResult translateKeyPress(const HostKeyPress &press) {
         return press.alt || press.ctrl ? give(' ', scanCode) : typesText;
     }
     if (press.alt) {
-        if (key >= usage::digit1 && key <= usage::digit0) {
-            return give(0, static_cast<std::uint8_t>(120 + key - usage::digit1));
-        }
-        if (key == usageMinus || key == usageEquals) {
-            return give(0, key == usageMinus ? 130 : 131);
-        }
         const bool mainBlock = scanCode != 0 && key < usageKeypadSlash;
-        return mainBlock ? give(0, scanCode) : nothing;
+        return mainBlock ? give(0, altScanCode(scanCode)) : nothing;
     }
     // Ctrl with a digit or sign gives nothing; every other key may type text on the
     // user's layout (keys that type none simply bring no text).
     return press.ctrl ? nothing : typesText;
 }
 
-namespace {
-// The Latin-1 characters that code page 437 has, with their code there.
-struct Latin1Character {
-    char16_t unicode;
-    std::uint8_t code;
-};
-constexpr Latin1Character latin1Characters[] = {
-    {0xA0, 0xFF}, {0xA1, 0xAD}, {0xA2, 0x9B}, {0xA3, 0x9C}, {0xA5, 0x9D}, {0xAA, 0xA6},
-    {0xAB, 0xAE}, {0xAC, 0xAA}, {0xB0, 0xF8}, {0xB1, 0xF1}, {0xB2, 0xFD}, {0xB5, 0xE6},
-    {0xB7, 0xFA}, {0xBA, 0xA7}, {0xBB, 0xAF}, {0xBC, 0xAC}, {0xBD, 0xAB}, {0xBF, 0xA8},
-    {0xC4, 0x8E}, {0xC5, 0x8F}, {0xC6, 0x92}, {0xC7, 0x80}, {0xC9, 0x90}, {0xD1, 0xA5},
-    {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1}, {0xE0, 0x85}, {0xE1, 0xA0}, {0xE2, 0x83},
-    {0xE4, 0x84}, {0xE5, 0x86}, {0xE6, 0x91}, {0xE7, 0x87}, {0xE8, 0x8A}, {0xE9, 0x82},
-    {0xEA, 0x88}, {0xEB, 0x89}, {0xEC, 0x8D}, {0xED, 0xA1}, {0xEE, 0x8C}, {0xEF, 0x8B},
-    {0xF1, 0xA4}, {0xF2, 0x95}, {0xF3, 0xA2}, {0xF4, 0x93}, {0xF6, 0x94}, {0xF7, 0xF6},
-    {0xF9, 0x97}, {0xFA, 0xA3}, {0xFB, 0x96}, {0xFC, 0x81}, {0xFF, 0x98},
-};
-
-// The next character of UTF-8 text, advancing `at`; malformed bytes give U+FFFD.
-char32_t nextCharacter(std::string_view text, std::size_t &at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead < 0x80) {
-        return lead;
-    }
-    if (lead < 0xC0 || lead >= 0xF8) {
-        return 0xFFFD;
-    }
-    char32_t character = lead & (0x3F >> following);
-    for (; following > 0; --following) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        character = (character << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return character;
-}
-} // namespace
-
-std::uint8_t codePage437(char32_t character) {
-    if (character >= 0x20 && character < 0x7F) {
-        return static_cast<std::uint8_t>(character);
-    }
-    for (const Latin1Character &known : latin1Characters) {
-        if (known.unicode == character) {
-            return known.code;
-        }
-    }
-    return 0;
+KeyEntry typedCharacterEntry(char32_t character) {
+    const std::uint8_t code = unicodeToCp437(character);
+    return {code, scanCodeForCharacter(code)};
 }
 
 std::vector<KeyEntry> keyTextEntries(std::string_view utf8, std::uint8_t scanCode) {
     std::vector<KeyEntry> entries;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const std::uint8_t character = codePage437(nextCharacter(utf8, at));
-        if (character != 0) {
-            entries.push_back(
-                {character, scanCode != 0 ? scanCode : scanCodeForCharacter(character)});
+        KeyEntry entry = typedCharacterEntry(nextUtf8Character(utf8, at));
+        if (entry.character == 0) {
+            continue;
         }
+        if (entry.character < 0x80 && scanCode != 0) {
+            entry.scanCode = scanCode;
+        }
+        entries.push_back(entry);
     }
     return entries;
 }

@@ -18,6 +18,31 @@ constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left 
 // (1..26) that of the letter; 0 when no key types it.
 std::uint8_t scanCodeForCharacter(std::uint8_t character);
 
+// Shift, Ctrl and Alt as held with a key. Where several are held, Alt counts before Ctrl
+// and Ctrl before Shift.
+struct Modifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// The scan code of function key F1..F12 (`number` 1..12) with the modifiers held: F1..F10
+// 59..68, with Shift 84..93, with Ctrl 94..103, with Alt 104..113; F11 and F12 133 and
+// 134, with Shift 135 and 136, with Ctrl 137 and 138, with Alt 139 and 140.
+std::uint8_t functionKeyScanCode(int number, Modifiers held);
+// The scan code of a key of the cursor block (`scanCode` Home 71 .. Del 83, which the
+// keypad shares) with the modifiers held: Ctrl and Alt give codes of their own, Shift
+// changes nothing; 0 for the keypad keys that are no cursor keys.
+std::uint8_t cursorKeyScanCode(std::uint8_t scanCode, Modifiers held);
+// The scan code that Alt with the key of `scanCode` gives: 120..129 for the digits 1..0,
+// 130 and 131 for - and =, the key's own for the others.
+constexpr std::uint8_t altScanCode(std::uint8_t scanCode) {
+    constexpr std::uint8_t digit1 = 2, equals = 13, altDigit1 = 120;
+    return scanCode >= digit1 && scanCode <= equals
+               ? static_cast<std::uint8_t>(altDigit1 + scanCode - digit1)
+               : scanCode;
+}
+
 // ---- keys of the host keyboard ----
 
 // Host keys are named by their USB HID usage code (keyboard page), which names a key
@@ -62,11 +87,12 @@ struct KeyResult {
 // text that the host's layout produces (keyTextEntries).
 KeyResult translateKeyPress(const HostKeyPress &press);
 
-// The code page 437 character for a Unicode character typed on the host: ASCII as it is,
-// the Latin-1 letters and signs that code page 437 has, else 0 (dropped).
-std::uint8_t codePage437(char32_t character);
+// The buffer entry for a character typed as text, however the host typed it: the code
+// page 437 character with the scan code of the US key that types it, which is 0 for the
+// characters beyond ASCII; character 0 where code page 437 lacks it (it is dropped).
+KeyEntry typedCharacterEntry(char32_t character);
 
 // The buffer entries for text (UTF-8) that a key typed: each character that code page 437
-// has, with `scanCode` (the key's position), or where that is 0 the scan code of the US
-// key that types it.
+// has (typedCharacterEntry), an ASCII character with `scanCode` (the key's position) where
+// that is known.
 std::vector<KeyEntry> keyTextEntries(std::string_view utf8, std::uint8_t scanCode);

@@ -1,6 +1,9 @@
 #include "platform/terminal_codec.h"
 
+#include "platform/ansi.h"
+#include "platform/code_page.h"
 #include "platform/keytable.h"
+#include "platform/video_output.h"
 
 #include <algorithm>
 #include <array>
@@ -21,65 +24,27 @@ KeyEntry extendedKey(std::uint8_t scanCode) {
     return {0, scanCode};
 }
 
-// Function keys with Shift, Ctrl or Alt, as the PC gives them: F1..F10 plain 59..68,
-// with Shift 84..93, Ctrl 94..103, Alt 104..113; F11 and F12 from 133 on.
-KeyEntry functionKey(int number, int modifier) {
-    const int bits = modifier > 1 ? modifier - 1 : 0; // 1 Shift, 2 Alt, 4 Ctrl
-    if (number <= 10) {
-        int first = scan::f1;
-        if ((bits & 2) != 0) {
-            first = scan::altF1;
-        } else if ((bits & 4) != 0) {
-            first = 94;
-        } else if ((bits & 1) != 0) {
-            first = 84;
-        }
-        return extendedKey(static_cast<std::uint8_t>(first + number - 1));
-    }
-    int first = 133;
-    if ((bits & 2) != 0) {
-        first = 139;
-    } else if ((bits & 4) != 0) {
-        first = 137;
-    } else if ((bits & 1) != 0) {
-        first = 135;
-    }
-    return extendedKey(static_cast<std::uint8_t>(first + number - 11));
+// The modifiers of an xterm key sequence's second parameter: 1 plus 1 for Shift, 2 for
+// Alt and 4 for Ctrl.
+Modifiers modifiersOf(int parameter) {
+    const int bits = parameter > 1 ? parameter - 1 : 0;
+    return {(bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
-// The cursor block with Ctrl or Alt, as the PC gives it (Shift changes nothing).
+KeyEntry functionKey(int number, int modifier) {
+    return extendedKey(functionKeyScanCode(number, modifiersOf(modifier)));
+}
+
 KeyEntry cursorKey(std::uint8_t scanCode, int modifier) {
-    struct Variants {
-        std::uint8_t plain, ctrl, alt;
-    };
-    constexpr Variants variants[] = {{scan::home, 119, 151},   {scan::up, 141, 152},
-                                     {scan::pageUp, 132, 153}, {scan::left, 115, 155},
-                                     {scan::right, 116, 157},  {scan::end, 117, 159},
-                                     {scan::down, 145, 160},   {scan::pageDown, 118, 161},
-                                     {scan::insert, 146, 162}, {scan::del, 147, 163}};
-    const int bits = modifier > 1 ? modifier - 1 : 0; // 1 Shift, 2 Alt, 4 Ctrl
-    for (const Variants &v : variants) {
-        if (v.plain == scanCode) {
-            return extendedKey((bits & 2) != 0 ? v.alt : (bits & 4) != 0 ? v.ctrl : v.plain);
-        }
-    }
-    return extendedKey(scanCode);
+    return extendedKey(cursorKeyScanCode(scanCode, modifiersOf(modifier)));
 }
 
 // Alt with a character: 0 and the scan code of the key, as the PC gives it.
 bool altKey(std::uint8_t character, KeyEntry &key) {
-    if (character >= '1' && character <= '9') {
-        key = extendedKey(static_cast<std::uint8_t>(120 + character - '1'));
-    } else if (character == '0') {
-        key = extendedKey(129);
-    } else if (character == '-') {
-        key = extendedKey(130);
-    } else if (character == '=') {
-        key = extendedKey(131);
-    } else if (character == 127 || character == 8) {
+    if (character == 127 || character == 8) {
         key = extendedKey(scan::backspace);
     } else if (character > 32 && character < 127) {
-        key = extendedKey(scanCodeForCharacter(character));
+        key = extendedKey(altScanCode(scanCodeForCharacter(character)));
     } else {
         return false;
     }
@@ -178,19 +143,6 @@ bool ss3Key(char final, KeyEntry &key) {
     }
 }
 
-int utf8Length(std::uint8_t lead) {
-    if (lead >= 0xF0 && lead < 0xF8) {
-        return 4;
-    }
-    if (lead >= 0xE0) {
-        return lead < 0xF0 ? 3 : 1;
-    }
-    if (lead >= 0xC0) {
-        return 2;
-    }
-    return 1;
-}
-
 // A single byte that is no part of a sequence.
 KeyEntry byteKey(std::uint8_t byte) {
     switch (byte) {
@@ -221,19 +173,13 @@ std::vector<KeyEntry> KeyDecoder::take(bool flushPending) {
         const std::size_t left = buffer.size() - at;
         const std::uint8_t first = byteAt(at);
         if (first >= 0x80) {
-            const auto length = static_cast<std::size_t>(utf8Length(first));
-            if (left < length && !flushPending) {
+            if (left < utf8Length(first) && !flushPending) {
                 break;
             }
-            char32_t c = length == 1 ? 0 : first & (0xFF >> (length + 1));
-            for (std::size_t i = 1; i < length && i < left; ++i) {
-                c = (c << 6) | (byteAt(at + i) & 0x3F);
+            const KeyEntry key = typedCharacterEntry(nextUtf8Character(buffer, at));
+            if (key.character != 0) {
+                keys.push_back(key);
             }
-            const std::uint8_t character = unicodeToCp437(c);
-            if (character != 0) {
-                keys.push_back({character, 0});
-            }
-            at += std::min(length, left);
             continue;
         }
         if (first != esc) {
@@ -318,69 +264,6 @@ std::vector<KeyEntry> KeyDecoder::take(bool flushPending) {
     return keys;
 }
 
-// ---- text ----
-
-namespace {
-// Code page 437: the glyphs of the control characters 0..31, then of 127..255.
-constexpr char16_t lowGlyphs[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                                    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                                    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                                    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char16_t highGlyphs[129] = {
-    0x2302, // 127
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-} // namespace
-
-char32_t cp437ToUnicode(std::uint8_t c) {
-    if (c < 32) {
-        return lowGlyphs[c];
-    }
-    if (c < 127) {
-        return c;
-    }
-    return highGlyphs[c - 127];
-}
-
-std::uint8_t unicodeToCp437(char32_t c) {
-    if (c >= 32 && c < 127) {
-        return static_cast<std::uint8_t>(c);
-    }
-    for (int i = 1; i < 129; ++i) {
-        if (highGlyphs[i] == c) {
-            return static_cast<std::uint8_t>(127 + i);
-        }
-    }
-    return 0;
-}
-
-void appendUtf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // ---- picture ----
 
 PictureArea pictureArea(int terminalColumns, int terminalRows) {
@@ -395,10 +278,6 @@ PictureArea pictureArea(int terminalColumns, int terminalRows) {
 ColourDepth colourDepthFor(const char *colorterm) {
     const std::string_view value = colorterm != nullptr ? colorterm : "";
     return value == "truecolor" || value == "24bit" ? ColourDepth::direct : ColourDepth::indexed256;
-}
-
-std::uint8_t widen(std::uint8_t sixBits) {
-    return static_cast<std::uint8_t>((std::min<int>(sixBits, 63) * 255 + 31) / 63);
 }
 
 namespace {
@@ -442,8 +321,6 @@ namespace {
 // A colour with this bit is one of the terminal's 16 text colours (0..15).
 constexpr std::uint32_t textColourBit = 0x8000'0000u;
 constexpr std::uint64_t unknownCell = ~std::uint64_t{0};
-// Text colour numbers 0..7 in the order of the ANSI colours.
-constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char32_t upperHalf = 0x2580;
 constexpr char32_t lowerHalf = 0x2584;
 
@@ -497,9 +374,9 @@ std::uint32_t FrameEncoder::colourOf(std::uint32_t rgb) const {
 
 void FrameEncoder::colourCode(bool fore, std::uint32_t colour) {
     if ((colour & textColourBit) != 0) {
-        const auto number = colour & 15u;
-        const int ansi = ansiColour[number & 7];
-        appendNumber(out, static_cast<unsigned>(fore ? (number >= 8 ? 90 : 30) + ansi : 40 + ansi));
+        const auto number = static_cast<int>(colour & 15u);
+        appendNumber(
+            out, static_cast<unsigned>(fore ? ansi::foreground(number) : ansi::background(number)));
         return;
     }
     out += fore ? "38;" : "48;";
@@ -553,8 +430,7 @@ std::string FrameEncoder::graphics(const FrameBuffer &pixels, const Palette &dac
 
     std::array<std::uint32_t, 256> rgb{};
     for (std::size_t r = 0; r < rgb.size(); ++r) {
-        rgb[r] = std::uint32_t{widen(dac[3 * r])} << 16 |
-                 std::uint32_t{widen(dac[3 * r + 1])} << 8 | widen(dac[3 * r + 2]);
+        rgb[r] = registerColour(dac, static_cast<int>(r));
     }
     // Each pixel of the terminal shows the average colour of the screen pixels it covers.
     const auto spanStart = [](int index, int count, int size) { return index * size / count; };

@@ -32,14 +32,6 @@ class KeyDecoder {
     std::string buffer;
 };
 
-// ---- text ----
-
-// The Unicode character that the PC shows for code page 437 character `c` (0 is blank).
-char32_t cp437ToUnicode(std::uint8_t c);
-// The code page 437 character for a Unicode character, or 0 where there is none.
-std::uint8_t unicodeToCp437(char32_t c);
-void appendUtf8(std::string &out, char32_t c);
-
 // ---- picture ----
 
 // The picture's place on the terminal, in cells. Each cell shows two pixels, one above
@@ -57,8 +49,6 @@ PictureArea pictureArea(int terminalColumns, int terminalRows);
 enum class ColourDepth { direct, indexed256 };
 // 24-bit colour where COLORTERM says the terminal has it, else the 256-colour palette.
 ColourDepth colourDepthFor(const char *colorterm);
-// A 6-bit colour component widened to 8 bits.
-std::uint8_t widen(std::uint8_t sixBits);
 // The nearest colour of the 256-colour palette's colour cube and grey ramp (16..255).
 std::uint8_t nearest256(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 

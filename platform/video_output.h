@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <span>
 
-// A 6-bit colour component (0..63) on the 8-bit scale of the host (0..255), rounded.
+// A 6-bit colour component (0..63) on the 8-bit scale of the host (0..255), rounded; a
+// larger value counts as 63.
 constexpr std::uint8_t widenComponent(std::uint8_t component) {
-    return static_cast<std::uint8_t>((component * 255 + 31) / 63);
+    return static_cast<std::uint8_t>(((component < 63 ? component : 63) * 255 + 31) / 63);
 }
 
 // Colour register `index` as a host pixel, 0x00RRGGBB.

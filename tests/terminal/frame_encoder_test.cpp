@@ -31,11 +31,7 @@ TEST(PictureArea, KeepsFourToThreeAndCentres) {
     }
 }
 
-TEST(Colours, WidenAndChooseFromThe256ColourPalette) {
-    EXPECT_EQ(terminal::widen(0), 0);
-    EXPECT_EQ(terminal::widen(1), 4);
-    EXPECT_EQ(terminal::widen(42), 170);
-    EXPECT_EQ(terminal::widen(63), 255);
+TEST(Colours, ChooseFromThe256ColourPalette) {
     struct Case {
         int red, green, blue, index;
     };

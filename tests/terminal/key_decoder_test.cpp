@@ -67,12 +67,15 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
          "1\x1b"
          "0",
          "0/120 0/129 "},
+        {"Alt+- and Alt+=", "\x1b-\x1b=", "0/130 0/131 "},
+        {"Alt with a shifted sign is Alt with its key", "\x1b!\x1b+", "0/120 0/131 "},
         {"two Escs are two Esc keys", "\x1b\x1b", "27/1 27/1 "},
         {"Esc before a control key", "\x1b\t", "27/1 9/15 "},
         {"Alt+Enter does nothing", "\x1b\r", ""},
         {"mouse reports and paste marks are no keys", "\x1b[<0;3;4M\x1b[200~x\x1b[201~", "120/45 "},
         {"UTF-8 letters in code page 437", "\xc3\xa4\xc3\x9f", "132/0 225/0 "},
         {"characters the PC cannot show are dropped", "\xe2\x82\xac", ""},
+        {"a character cut short leaves the key after it", "\xc3\x1b[A", "0/72 "},
     };
     for (const KeyCase &c : cases) {
         EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.name;
@@ -112,22 +115,22 @@ TEST(KeyDecoder, WhatIsStillPendingWhenTheWaitEndsIsDecodedAsTyped) {
     }
 }
 
-TEST(KeyDecoder, CodePage437RoundTripsThroughUnicode) {
-    for (int c = 128; c < 256; ++c) {
-        const auto character = static_cast<std::uint8_t>(c);
-        EXPECT_EQ(terminal::unicodeToCp437(terminal::cp437ToUnicode(character)), character) << c;
+TEST(KeyDecoder, TypedCharactersGiveTheEntriesThatTheWindowGives) {
+    const std::string texts[] = {
+        "a",
+        "Q",
+        "\xc3\xa4\xc3\x9f",     // ä ß
+        "\xce\xb1\xe2\x88\x9e", // α ∞
+        "\xe2\x82\xac",         // € is dropped
+        "x\xffy\xc3(",          // malformed bytes are dropped
+        "\xf0\x9f\x98\x80!",    // so is a character beyond code page 437
+    };
+    for (const std::string &text : texts) {
+        EXPECT_EQ(decodeAll(text), describe(keyTextEntries(text, 0))) << text;
     }
-    EXPECT_EQ(terminal::cp437ToUnicode(0), U' ');
-    EXPECT_EQ(terminal::cp437ToUnicode(1), U'\u263A');
-    EXPECT_EQ(terminal::cp437ToUnicode(0xB0), U'\u2591');
-    EXPECT_EQ(terminal::cp437ToUnicode(0xDB), U'\u2588');
-    EXPECT_EQ(terminal::cp437ToUnicode('A'), U'A');
-    std::string utf8;
-    terminal::appendUtf8(utf8, U'\u2580');
-    terminal::appendUtf8(utf8, U'\u00e9');
-    terminal::appendUtf8(utf8, U'a');
-    EXPECT_EQ(utf8, "\xe2\x96\x80\xc3\xa9"
-                    "a");
+    // Beyond ASCII no US key types the character, so the window's key position does not
+    // count either.
+    EXPECT_EQ(describe(keyTextEntries("\xc3\xa9", 3)), decodeAll("\xc3\xa9"));
 }
 
 } // namespace

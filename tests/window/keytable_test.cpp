@@ -98,7 +98,9 @@ TEST(HostKeys, KeyPressesGiveWhatTheBiosStored) {
         {"Alt+Shift+M", press(16, alt | shift), entry, 0, 50},
         {"Alt+1", press(30, alt), entry, 0, 120},
         {"Alt+0", press(39, alt), entry, 0, 129},
+        {"Alt+-", press(45, alt), entry, 0, 130},
         {"Alt+=", press(46, alt), entry, 0, 131},
+        {"Alt+Shift+1", press(30, alt | shift), entry, 0, 120},
         {"Alt+[", press(47, alt), entry, 0, 26},
         {"Alt+Space", press(44, alt), entry, ' ', 57},
         {"Esc", press(41), entry, 27, 1},
@@ -140,24 +142,6 @@ TEST(HostKeys, KeyPressesGiveWhatTheBiosStored) {
     }
 }
 
-TEST(HostKeys, TypedCharactersMapToCodePage437OrAreDropped) {
-    struct Case {
-        char32_t unicode;
-        int code;
-    };
-    const Case cases[] = {
-        {U'A', 'A'},       {U' ', ' '},       {U'~', '~'},       {U'\u00E9', 0x82}, // é
-        {U'\u00FC', 0x81}, {U'\u00C7', 0x80}, {U'\u00DF', 0xE1}, {U'\u00A3', 0x9C}, // ü Ç ß £
-        {U'\u00B0', 0xF8}, {U'\u00F7', 0xF6}, {U'\u00FF', 0x98}, {U'\u00A0', 0xFF}, // ° ÷ ÿ nbsp
-        {U'\u00A7', 0},    {U'\u00B6', 0},    {U'\u00C0', 0},    {U'\u00F8', 0},    // § ¶ À ø
-        {U'\u20AC', 0},    {U'\u03B1', 0},    {U'\x7F', 0},      {U'\t', 0},
-        {U'\0', 0},        {U'\u0085', 0},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(codePage437(c.unicode), c.code) << static_cast<std::uint32_t>(c.unicode);
-    }
-}
-
 TEST(HostKeys, TextBecomesBufferEntriesWithTheKeysScanCode) {
     struct Case {
         std::string text;
@@ -167,7 +151,7 @@ TEST(HostKeys, TextBecomesBufferEntriesWithTheKeysScanCode) {
     const Case cases[] = {
         {"a", 30, {{'a', 30}}},
         {"Q", 30, {{'Q', 30}}},                     // Shift+A on AZERTY: its position
-        {"\xC3\xA9", 3, {{0x82, 3}}},               // é typed by the 2 key
+        {"\xC3\xA9", 3, {{0x82, 0}}},               // é typed by the 2 key: no US key
         {"\xE2\x82\xAC", 18, {}},                   // € is dropped
         {"ab", 0, {{'a', 30}, {'b', 48}}},          // no position: the US key's
         {"\xC3\xA4", 0, {{0x84, 0}}},               // ä, no US key types it

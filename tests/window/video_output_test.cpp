@@ -20,8 +20,9 @@ TEST(Colours, EverySixBitComponentWidensToTheNearestEightBitValue) {
     struct Case {
         int component, wide;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 4}, Case{21, 85}, Case{31, 125}, Case{32, 130},
-                         Case{42, 170}, Case{62, 251}, Case{63, 255}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{1, 4}, Case{21, 85}, Case{31, 125}, Case{32, 130}, Case{42, 170},
+          Case{62, 251}, Case{63, 255}, Case{64, 255}, Case{255, 255}}) {
         EXPECT_EQ(widenComponent(static_cast<std::uint8_t>(c.component)), c.wide) << c.component;
     }
 }
