@@ -141,6 +141,27 @@ make_pair() {
     ' "$work/$1"
 }
 
+# Whether a saved pair shows at least 8 colours other than black, each on 200 pixels or
+# more.
+colourful_pair() {
+    perl -e '
+        local $/;
+        open my $plt, "<", "$ARGV[0].plt" or exit 1;
+        open my $bld, "<", "$ARGV[0].bld" or exit 1;
+        binmode $plt;
+        binmode $bld;
+        my @palette = unpack "x7 C768", <$plt>;
+        my %pixels;
+        $pixels{$_}++ for unpack "x7 C64000", <$bld>;
+        my %colours;
+        while (my ($entry, $count) = each %pixels) {
+            my $rgb = join ",", map { $_ // 0 } @palette[3 * $entry .. 3 * $entry + 2];
+            $colours{$rgb} += $count unless $rgb eq "0,0,0";
+        }
+        exit((grep { $_ >= 200 } values %colours) >= 8 ? 0 : 1);
+    ' "$work/$1"
+}
+
 # ---- no display and no terminal: one clear line and a failing exit code ----
 if [[ -x $generator ]]; then
     current="no display, no terminal"
@@ -231,9 +252,13 @@ else
     wait_for 'shows_text "input file?"' 20 "prompt after a key"
 
     current="viewer, picture from the prompt"
+    # The pair the generator saved above, unless its pattern happens to be (nearly) black in
+    # its palette, as a few patterns are: then the cells could not tell it from no picture.
     name=stripes
-    if [[ -s $work/tivoln0.plt && -s $work/tivoln0.bld ]]; then
-        name=tivoln0 # the pair the generator saved above
+    if [[ -s $work/tivoln0.plt && -s $work/tivoln0.bld ]] && colourful_pair tivoln0; then
+        name=tivoln0
+    elif [[ -s $work/tivoln0.bld ]]; then
+        note "the saved pattern is nearly black in its palette; the prompt opens the stripes"
     fi
     tmx send-keys -t session "$name" Enter
     wait_for shows_picture 20 "picture $name in coloured cells"
