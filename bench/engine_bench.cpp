@@ -3,7 +3,7 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // byte is a key (a 0 byte makes the next byte the scan code of an extended key). Lines are
 // read until the keys run out. No line may be longer than 126 characters or hold a control
 // character, and the cursor must stay on the screen, at the start of a line after Enter.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "platform/services.h"
 

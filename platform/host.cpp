@@ -1,7 +1,7 @@
 #include "platform/host.h"
 
-#include "platform/terminal_backend.h"
-#include "platform/window_backend.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
 
 #include <cstdio>
 #include <cstdlib>

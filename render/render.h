@@ -5,7 +5,7 @@
 
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "render/png_output.h"
 

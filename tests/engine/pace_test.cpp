@@ -1,7 +1,7 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>

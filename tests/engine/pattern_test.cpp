@@ -2,7 +2,7 @@
 #include "generator/engine/patterns.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>

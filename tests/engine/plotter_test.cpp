@@ -1,5 +1,5 @@
 #include "generator/engine/plotter.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>

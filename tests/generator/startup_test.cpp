@@ -1,7 +1,7 @@
 #include "generator/escape.h"
 #include "generator/generator.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>

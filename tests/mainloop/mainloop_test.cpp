@@ -8,7 +8,7 @@
 #include "generator/palettes/palettes.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "platform/services.h"
 

@@ -1,7 +1,7 @@
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "palette_test_support.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>

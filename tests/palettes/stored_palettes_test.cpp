@@ -1,6 +1,6 @@
 #include "generator/palettes/palettes.h"
 #include "palette_test_support.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
 

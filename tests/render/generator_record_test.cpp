@@ -2,7 +2,7 @@
 // pair again.
 #include "generator/generator.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/render/render_support.h"
 #include "tests/save/scratch_folder.h"
 

@@ -4,7 +4,7 @@
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/save/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 #include "generator/main_loop.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "platform/services.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_codec.h"
+#include "platform/terminal/terminal_codec.h"
 #include "screen_model.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/keytable.h"
-#include "platform/terminal_codec.h"
+#include "platform/terminal/terminal_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal backend on a pseudo-terminal: the test holds the terminal's other side,
 // types keys into it and reads what the program shows.
 #include "platform/services.h"
-#include "platform/terminal_backend.h"
+#include "platform/terminal/terminal_backend.h"
 
 #include <gtest/gtest.h>
 

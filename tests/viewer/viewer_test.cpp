@@ -1,6 +1,6 @@
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/save/scratch_folder.h"
 #include "viewer/viewer.h"

@@ -1,7 +1,7 @@
 // The window backend on SDL's off-screen video driver: it opens, shows both modes,
 // waits, and ends cleanly on a signal and at the program's end.
 #include "platform/services.h"
-#include "platform/window_backend.h"
+#include "platform/window/window_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/terminal_backend.h"
+#include "platform/terminal/terminal_backend.h"
 
 #include "platform/posix_host.h"
 #include "platform/shown_screen.h"
-#include "platform/terminal_codec.h"
+#include "platform/terminal/terminal_codec.h"
 
 #include <algorithm>
 #include <cerrno>

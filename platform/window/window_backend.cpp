@@ -1,6 +1,6 @@
 // The SDL2 window backend: shows the machine's screen in a resizable window as a VGA
 // monitor showed it, and fills the keyboard buffer from the window's key events.
-#include "platform/window_backend.h"
+#include "platform/window/window_backend.h"
 
 #include "platform/keytable.h"
 #include "platform/posix_host.h"

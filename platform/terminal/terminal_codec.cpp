@@ -1,4 +1,4 @@
-#include "platform/terminal_codec.h"
+#include "platform/terminal/terminal_codec.h"
 
 #include "platform/ansi.h"
 #include "platform/code_page.h"
