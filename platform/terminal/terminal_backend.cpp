@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include "platform/posix_host.h"
+#include "platform/posix/posix_host.h"
 #include "platform/shown_screen.h"
 #include "platform/terminal/terminal_codec.h"
 

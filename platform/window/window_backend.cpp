@@ -3,7 +3,7 @@
 #include "platform/window/window_backend.h"
 
 #include "platform/keytable.h"
-#include "platform/posix_host.h"
+#include "platform/posix/posix_host.h"
 #include "platform/shown_screen.h"
 #include "platform/video_output.h"
 
