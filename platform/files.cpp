@@ -5,11 +5,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#ifdef _WIN32
+#include "platform/windows/posix_files.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char *folderSeparators = "/\\";
+#else
+constexpr const char *folderSeparators = "/";
+#endif
 
 std::int16_t lastError = 0;
 FileFaults faults;
@@ -132,7 +142,7 @@ int renameNoReplace(const char *from, const char *to) {
         errno = EEXIST;
         return -1;
     }
-    return std::rename(from, to);
+    return rename(from, to);
 }
 
 // A plain rename, which replaces a file of the new name in one step.
@@ -143,14 +153,14 @@ std::int16_t renameReplacing(const std::string &from, const std::string &to) {
     if (faults.refuseCreate) {
         return fail(errorAccessDenied);
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
         return failFromErrno();
     }
     return 0;
 }
 
 std::string temporaryNameFor(const std::string &target) {
-    const std::size_t slash = target.rfind('/');
+    const std::size_t slash = target.find_last_of(folderSeparators);
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     base.resize(std::min<std::size_t>(base.size(), 160));

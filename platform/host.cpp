@@ -1,16 +1,37 @@
 #include "platform/host.h"
 
+#include "platform/arguments.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include "platform/windows/windows_host.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// Windows always has its desktop to open a window on.
+bool displaySet() {
+    return true;
+}
+
+bool onATerminal() {
+    return false;
+}
+
+// Where the text screen goes at the end: the console the program was started from, in
+// colour where it shows ANSI colours.
+bool prepareStandardOutput() {
+    return useStartingConsole();
+}
+#else
 bool displaySet() {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char *value = std::getenv(name);
@@ -24,6 +45,11 @@ bool displaySet() {
 bool onATerminal() {
     return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
 }
+
+bool prepareStandardOutput() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+#endif
 
 // The backend that DISPLAY_BACKEND asks for; with "auto" the window where a display can
 // be opened, else the terminal where standard input and output are one.
@@ -76,18 +102,19 @@ std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
 } // namespace
 
 int runOnHost(int argc, char **argv, void (*program)(), const char *title) {
+    const bool colouredOutput = prepareStandardOutput();
     std::string reason;
     std::unique_ptr<Machine> host = openMachine(title, reason);
     if (!host) {
         std::fprintf(stderr, "%s: %s\n", argv[0], reason.c_str());
         return 1;
     }
-    const std::vector<std::string> params(argv + 1, argv + argc);
+    const std::vector<std::string> params = programArguments(argc, argv);
     const int exitCode = runProgram(*host, params, program);
     // The backend has given the display or the terminal back (ending); the text screen
     // the program ends on stays in sight on standard output.
     if (host->mode == DisplayMode::text) {
-        const std::string screen = textScreenImage(*host, isatty(STDOUT_FILENO) != 0);
+        const std::string screen = textScreenImage(*host, colouredOutput);
         std::fputs(screen.c_str(), stdout);
         std::fflush(stdout);
     }

@@ -2,8 +2,8 @@
 // monitor showed it, and fills the keyboard buffer from the window's key events.
 #include "platform/window/window_backend.h"
 
+#include "platform/host_machine.h"
 #include "platform/keytable.h"
-#include "platform/posix/posix_host.h"
 #include "platform/shown_screen.h"
 #include "platform/video_output.h"
 
@@ -27,7 +27,7 @@ constexpr std::int64_t longestWait = 100'000;
 constexpr std::int64_t eventInterval = 1'000;
 constexpr int interruptExitCode = 128 + SIGINT;
 
-class WindowMachine final : public PosixHostMachine {
+class WindowMachine final : public HostMachine {
   public:
     WindowMachine() = default;
     ~WindowMachine() override { closeWindow(); }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,7 +24,9 @@ Bytes countingBytes(std::size_t size) {
 TEST_F(Files, OpeningGivesAHandleOrTheErrorNegated) {
     putFile("there", {1, 2, 3});
     std::filesystem::create_directory("folder");
+#ifndef _WIN32
     mkfifo("pipe", 0600);
+#endif
     struct Case {
         std::string name;
         int accessMode;
@@ -39,7 +43,9 @@ TEST_F(Files, OpeningGivesAHandleOrTheErrorNegated) {
         {"there/inside", accessRead, errorPathNotFound},
         {std::string("there\0x", 7), accessRead, errorPathNotFound},
         {"folder", accessRead, errorAccessDenied},
+#ifndef _WIN32
         {"pipe", accessRead, errorAccessDenied}, // would block: only plain files open
+#endif
     };
     for (const Case &c : cases) {
         const std::int16_t handle = openFile(c.name, c.accessMode);
@@ -156,8 +162,10 @@ TEST_F(Files, RenamingNeverReplaces) {
     EXPECT_EQ(deleteFile("c"), -errorFileNotFound);
     EXPECT_TRUE(nameTaken("b"));
     EXPECT_FALSE(nameTaken("c"));
+#ifndef _WIN32
     symlink("nowhere", "dangling");
     EXPECT_TRUE(nameTaken("dangling"));
+#endif
 }
 
 TEST_F(Files, WritingSafelyLeavesTheWholeFileOrNothing) {

@@ -34,6 +34,13 @@ class ScratchFolder : public testing::Test {
         std::filesystem::current_path(previous);
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
+#ifdef _WIN32
+        // Windows removes no read-only file.
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
+#endif
         std::filesystem::remove_all(folder);
     }
 

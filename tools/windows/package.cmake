@@ -1,0 +1,31 @@
+# The Windows programs: window programs for the generator and the viewer (no console of
+# their own; they use the one they were started from), a console program for render. All
+# three sit at the top of the build folder, and a zip holds them with the README and the
+# licences.
+set_target_properties(generator viewer PROPERTIES WIN32_EXECUTABLE ON)
+set_target_properties(generator viewer render PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                         ${CMAKE_BINARY_DIR})
+
+set(zipFolder ${CMAKE_BINARY_DIR}/zip/kaleidoscope)
+set(zipFile ${CMAKE_BINARY_DIR}/kaleidoscope-windows-x64.zip)
+# The font's licence, and those of the libraries and runtimes linked in (gathered by
+# build-libraries.sh).
+file(GLOB licences ${CMAKE_SOURCE_DIR}/platform/font/OFL.txt
+     ${CMAKE_SOURCE_DIR}/build/windows-libs/prefix/licences/*.txt)
+add_custom_command(
+  OUTPUT ${zipFile}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zipFolder}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zipFolder}/licences
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:generator> $<TARGET_FILE:viewer>
+          $<TARGET_FILE:render> ${CMAKE_SOURCE_DIR}/README.md ${zipFolder}
+  COMMAND ${CMAKE_COMMAND} -E copy ${licences} ${zipFolder}/licences/
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${CMAKE_COMMAND} -E tar cf ${zipFile}
+          --format=zip kaleidoscope
+  DEPENDS generator viewer render ${licences} ${CMAKE_SOURCE_DIR}/README.md
+  COMMENT "Packing ${zipFile}")
+add_custom_target(windows_zip ALL DEPENDS ${zipFile})
+
+# The programs stand alone: every DLL they import comes with Windows.
+add_test(NAME windows_imports
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tools/windows/check-imports.sh $<TARGET_FILE:generator>
+                 $<TARGET_FILE:viewer> $<TARGET_FILE:render>)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: the test suites, then the whole programs on a virtual
+# display. render.exe must write what the Linux render writes, byte for byte.
+#   wine-checks.sh [LINUX_RENDER]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$root/build/windows"
+linux_render="${1:-$root/build/release/render/render}"
+work="$build/wine-checks"
+rm -rf "$work"
+mkdir -p "$work"
+
+say() { echo "wine checks: $*"; }
+fail() {
+    echo "wine checks: FAILED: $*" >&2
+    exit 1
+}
+
+# A fresh Wine prefix inside the build tree; err+module names any DLL that cannot be found.
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=err+module
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer dialogs
+rm -rf "$WINEPREFIX"
+started=$SECONDS
+wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -3 "$work/wineboot.log")"
+say "Wine prefix ready in $((SECONDS - started)) s"
+
+# A virtual display on a free number, reported by Xvfb once it accepts connections.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+read -r -t 30 -u "$display_fd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$number"
+
+say "test suites"
+ctest --preset windows --test-dir "$build" ||
+    fail "the test suites under Wine"
+
+say "render.exe against the Linux render"
+cases=(
+    "--seed 1 --png a.png"
+    "--seed 2 --kind mandel --out pair2 --png b.png"
+    "--seed 3 --palette 6 --out pair3"
+    "--seed 4 --palette 50 --png c.png --png-size raw"
+    "--seed 5 --kind mandel --palette 93 --iterations 60 --png d.png"
+    "--seed 6 --layout quadrant --step 3 --filter 0 --out pair6 --png e.png"
+)
+for i in "${!cases[@]}"; do
+    read -ra words <<<"${cases[$i]}"
+    mkdir -p "$work/render/linux$i" "$work/render/windows$i"
+    (cd "$work/render/linux$i" && "$linux_render" "${words[@]}" >line)
+    (cd "$work/render/windows$i" && timeout 120 wine "$build/render.exe" "${words[@]}" | tr -d '\r' >line) ||
+        fail "render.exe ${cases[$i]} ended with $?"
+    diff -r "$work/render/linux$i" "$work/render/windows$i" >/dev/null ||
+        fail "render.exe ${cases[$i]} wrote other files than render: $(diff -rq "$work/render/linux$i" "$work/render/windows$i")"
+done
+(cd "$work/render/windows1" && timeout 120 wine "$build/render.exe" --from pair2 --png again.png >/dev/null) ||
+    fail "render.exe --from"
+cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
+    fail "render.exe --from pair2 did not give the picture of the pair"
+
+# Waits up to `seconds` for a visible window of that name and prints its id.
+find_window() {
+    local name="$1" seconds="$2" id=""
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
+        [[ -n $id ]] && echo "$id" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to `seconds` for the process to end and prints its exit code.
+exit_code_of() {
+    local pid="$1" seconds="$2"
+    local deadline=$((SECONDS + seconds))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && return 1
+    local code=0
+    wait "$pid" || code=$?
+    echo "$code"
+}
+
+# Colours in a picture, and the pixels that differ from its mirror images.
+colours() { identify -format '%k' "$1"; }
+mirror_difference() {
+    local flipped="$work/mirror.png"
+    convert "$1" "$2" "$flipped"
+    compare -metric AE "$1" "$flipped" null: 2>&1 || true
+}
+
+say "generator.exe draws a pattern, saves it, ends on Esc"
+mkdir -p "$work/generator"
+cd "$work/generator"
+wine "$build/generator.exe" >banner 2>errors &
+generator=$!
+started=$SECONDS
+window=$(find_window generator 120) || fail "generator.exe opened no window: $(cat errors)"
+say "window after $((SECONDS - started)) s"
+# S saves the picture once the pattern being drawn is complete: the files are the sign.
+xdotool key --window "$window" s
+shown=$SECONDS
+deadline=$((SECONDS + 300))
+until [[ -f tivoln0.bld && -f tivoln0.plt ]] || ((SECONDS > deadline)); do sleep 0.2; done
+[[ -f tivoln0.plt ]] || fail "generator.exe saved no picture within 300 s"
+say "first pattern complete $((SECONDS - shown)) s after the window appeared"
+"$linux_render" --from tivoln0 --png picture.png --png-size raw >/dev/null
+import -window "$window" screen.png
+xdotool key --window "$window" Escape
+code=$(exit_code_of "$generator" 60) || fail "generator.exe did not end on Esc"
+[[ $code == 0 ]] || fail "generator.exe ended with $code on Esc: $(cat errors)"
+for mirror in -flop -flip; do
+    difference=$(mirror_difference picture.png "$mirror")
+    [[ $difference == 0 ]] || fail "the saved pattern is not symmetric ($mirror: $difference pixels differ)"
+done
+(($(colours picture.png) >= 8)) || fail "the saved pattern has $(colours picture.png) colours"
+(($(colours screen.png) >= 8)) || fail "the window showed $(colours screen.png) colours"
+
+say "viewer.exe shows the saved pair"
+wine "$build/viewer.exe" tivoln0 >viewer-banner 2>viewer-errors &
+viewer=$!
+window=$(find_window viewer 120) || fail "viewer.exe opened no window: $(cat viewer-errors)"
+# The window's picture, brought back to 320x200, against the pair's own pixels.
+deadline=$((SECONDS + 60))
+difference=64000
+while ((SECONDS < deadline)); do
+    import -window "$window" shown.png
+    convert shown.png -filter point -resize '320x200!' shown-small.png
+    difference=$(compare -metric AE -fuzz 2% shown-small.png picture.png null: 2>&1) || true
+    ((difference < 640)) && break
+    sleep 0.5
+done
+((difference < 640)) || fail "viewer.exe showed another picture ($difference of 64000 pixels differ)"
+xdotool key --window "$window" Escape
+code=$(exit_code_of "$viewer" 60) || fail "viewer.exe did not end on Esc"
+[[ $code == 0 ]] || fail "viewer.exe ended with $code on Esc: $(cat viewer-errors)"
+say "all passed"
