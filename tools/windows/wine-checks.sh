@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/windows"
-linux_render="${1:-$root/build/release/render/render}"
+linux_render="$(realpath "${1:-$root/build/release/render/render}")"
 work="$build/wine-checks"
 rm -rf "$work"
 mkdir -p "$work"
@@ -20,9 +20,12 @@ fail() {
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=err+module
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer dialogs
+# Wine's 64-bit loader itself: the wine wrapper asks for the 32-bit Wine on every start.
+export WINELOADER=/usr/lib/wine/wine64
+wine() { "$WINELOADER" "$@"; }
 rm -rf "$WINEPREFIX"
 started=$SECONDS
-wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -3 "$work/wineboot.log")"
+WINEDEBUG=-all wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -3 "$work/wineboot.log")"
 say "Wine prefix ready in $((SECONDS - started)) s"
 
 # A virtual display on a free number, reported by Xvfb once it accepts connections.
@@ -30,7 +33,7 @@ exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() {
-    wineserver -k 2>/dev/null || true
+    WINEDEBUG=-all wineserver -k 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -54,12 +57,12 @@ for i in "${!cases[@]}"; do
     read -ra words <<<"${cases[$i]}"
     mkdir -p "$work/render/linux$i" "$work/render/windows$i"
     (cd "$work/render/linux$i" && "$linux_render" "${words[@]}" >line)
-    (cd "$work/render/windows$i" && timeout 120 wine "$build/render.exe" "${words[@]}" | tr -d '\r' >line) ||
+    (cd "$work/render/windows$i" && timeout 120 "$WINELOADER" "$build/render.exe" "${words[@]}" | tr -d '\r' >line) ||
         fail "render.exe ${cases[$i]} ended with $?"
     diff -r "$work/render/linux$i" "$work/render/windows$i" >/dev/null ||
         fail "render.exe ${cases[$i]} wrote other files than render: $(diff -rq "$work/render/linux$i" "$work/render/windows$i")"
 done
-(cd "$work/render/windows1" && timeout 120 wine "$build/render.exe" --from pair2 --png again.png >/dev/null) ||
+(cd "$work/render/windows1" && timeout 120 "$WINELOADER" "$build/render.exe" --from pair2 --png again.png >/dev/null) ||
     fail "render.exe --from"
 cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
     fail "render.exe --from pair2 did not give the picture of the pair"
@@ -76,21 +79,23 @@ find_window() {
     return 1
 }
 
-# Waits up to `seconds` for the process to end and prints its exit code.
-exit_code_of() {
+# Waits up to `seconds` for the process to end and sets `code` to its exit code.
+wait_for_end() {
     local pid="$1" seconds="$2"
     local deadline=$((SECONDS + seconds))
     while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
         sleep 0.2
     done
     kill -0 "$pid" 2>/dev/null && return 1
-    local code=0
+    code=0
     wait "$pid" || code=$?
-    echo "$code"
 }
 
-# Colours in a picture, and the pixels that differ from its mirror images.
+# Colours in a picture or a window, and the pixels that differ from its mirror images.
 colours() { identify -format '%k' "$1"; }
+colours_of_window() {
+    import -window "$1" "$work/window.png" 2>/dev/null && colours "$work/window.png" || echo 0
+}
 mirror_difference() {
     local flipped="$work/mirror.png"
     convert "$1" "$2" "$flipped"
@@ -105,18 +110,27 @@ generator=$!
 started=$SECONDS
 window=$(find_window generator 120) || fail "generator.exe opened no window: $(cat errors)"
 say "window after $((SECONDS - started)) s"
+# Keys count once the pattern shows: the generator has calibrated and is drawing.
+deadline=$((SECONDS + 120))
+until (($(colours_of_window "$window") >= 4)) || ((SECONDS > deadline)); do sleep 0.2; done
 # S saves the picture once the pattern being drawn is complete: the files are the sign.
-xdotool key --window "$window" s
-shown=$SECONDS
+xdotool key --window "$window" s 2>/dev/null
 deadline=$((SECONDS + 300))
-until [[ -f tivoln0.bld && -f tivoln0.plt ]] || ((SECONDS > deadline)); do sleep 0.2; done
+until [[ -f tivoln0.plt ]] || ((SECONDS > deadline)); do sleep 0.1; done
 [[ -f tivoln0.plt ]] || fail "generator.exe saved no picture within 300 s"
-say "first pattern complete $((SECONDS - shown)) s after the window appeared"
+# A whole pattern: from the save to the save after the next pattern.
+xdotool key --window "$window" s 2>/dev/null
+started=$EPOCHREALTIME
+deadline=$((SECONDS + 300))
+until [[ -f tivoln1.plt ]] || ((SECONDS > deadline)); do sleep 0.1; done
+[[ -f tivoln1.plt ]] || fail "generator.exe saved no second picture within 300 s"
+say "a pattern at the default pace took $(awk "BEGIN { print $EPOCHREALTIME - $started }") s"
 "$linux_render" --from tivoln0 --png picture.png --png-size raw >/dev/null
 import -window "$window" screen.png
-xdotool key --window "$window" Escape
-code=$(exit_code_of "$generator" 60) || fail "generator.exe did not end on Esc"
+xdotool key --window "$window" Escape 2>/dev/null
+wait_for_end "$generator" 60 || fail "generator.exe did not end on Esc"
 [[ $code == 0 ]] || fail "generator.exe ended with $code on Esc: $(cat errors)"
+[[ -s banner ]] || fail "generator.exe wrote no exit banner"
 for mirror in -flop -flip; do
     difference=$(mirror_difference picture.png "$mirror")
     [[ $difference == 0 ]] || fail "the saved pattern is not symmetric ($mirror: $difference pixels differ)"
@@ -139,7 +153,7 @@ while ((SECONDS < deadline)); do
     sleep 0.5
 done
 ((difference < 640)) || fail "viewer.exe showed another picture ($difference of 64000 pixels differ)"
-xdotool key --window "$window" Escape
-code=$(exit_code_of "$viewer" 60) || fail "viewer.exe did not end on Esc"
+xdotool key --window "$window" Escape 2>/dev/null
+wait_for_end "$viewer" 60 || fail "viewer.exe did not end on Esc"
 [[ $code == 0 ]] || fail "viewer.exe ended with $code on Esc: $(cat viewer-errors)"
 say "all passed"
