@@ -181,6 +181,9 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
                     std::string(pairLoadMessage(load)) + ": " +
                         pairFileName(*request.from, extension));
     }
+    for (const std::string &damage : pairDamage(*request.from)) {
+        err << "render: " << damage << '\n';
+    }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
         return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");

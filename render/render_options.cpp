@@ -354,8 +354,10 @@ const std::vector<RenderOption> table = {
      "or raw (320x200, with the pixels' 5:6 shape in a pHYs chunk)",
      readPngSize, forPngSize},
     {"--from", "BASE", "a file name",
-     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png", readFrom,
-     always},
+     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
+     "that is short, too long or wrongly headed is turned as the viewer shows it (missing bytes "
+     "as zeros) and named on standard error",
+     readFrom, always},
     {"--help", "", "", "show this text", readHelp, always},
 };
 
