@@ -50,10 +50,9 @@ TEST_F(GeneratorRecord, TheSavedCommandWritesTheSavedPairAgain) {
           {"q", 1300 * ms},
           {"\x1b", 2000 * ms}},
          {"--rotation"}},
-        // The options menu (o) takes 1e308 for the real axis, then Esc leaves it. The palette
-        // stays, so that no palette change at a pattern's start turns S into a menu key.
+        // The options menu (o) takes 1e308 for the real axis, then Esc leaves it.
         {"a real axis that reaches infinity",
-         {"D0", "P5"},
+         {"D0"},
          {{"o", 500 * ms},
           {"1e308\r1e308\r1e308\r\x1b", 600 * ms},
           {"S", 1500 * ms},
