@@ -4,6 +4,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,9 @@ bool onATerminal() {
 }
 
 bool prepareStandardOutput() {
+    // A closed standard output (generator | true) makes writes fail instead of ending the
+    // program, so that the exit screen and the notes on standard error still come.
+    std::signal(SIGPIPE, SIG_IGN);
     return isatty(STDOUT_FILENO) != 0;
 }
 #endif

@@ -354,8 +354,10 @@ const std::vector<RenderOption> table = {
      "or raw (320x200, with the pixels' 5:6 shape in a pHYs chunk)",
      readPngSize, forPngSize},
     {"--from", "BASE", "a file name",
-     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png", readFrom,
-     always},
+     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
+     "that is short, too long or wrongly headed is turned as the viewer shows it (missing bytes "
+     "as zeros) and named on standard error",
+     readFrom, always},
     {"--help", "", "", "show this text", readHelp, always},
 };
 
@@ -516,8 +518,17 @@ std::string renderHelp() {
         "value spelt out that draws the same picture again (--from prints nothing). Reals\n"
         "may be written in decimal or exponent form (-0.8, .15, 1e-3). An option's value\n"
         "may also follow an equals sign (--step=3).\n"
-        "A missing or malformed option, or a file to read that is not there, ends with a\n"
-        "message and exit code 2, and no file is written.\n"
+        "Exit codes: 0 when every file and the line were written; 1 when a file or the line\n"
+        "could not be written (no file of the run is then left behind, except when only the\n"
+        "line failed); 2 for a missing or malformed option, a file to read that is not there,\n"
+        "or an output that names an input or another output, and then nothing is written.\n"
+        "Files are written whole under a temporary name and renamed into place. An output\n"
+        "that names a device or a FIFO (/dev/stdout) is written straight into, and the line\n"
+        "then goes to standard error; a link is followed and the file it leads to replaced;\n"
+        "a folder is refused (\"is a directory\"). An output that is one of the files read\n"
+        "(the pair of --from, --palette-file) or another output of the run is refused with\n"
+        "exit code 2; only --palette-file BASE.plt with --out BASE is allowed, and then that\n"
+        "palette file is left as it is.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));

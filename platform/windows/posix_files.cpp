@@ -210,6 +210,25 @@ int link(const char *from, const char *to) {
 }
 
 // A read-only file is removed too, as POSIX removes it: the folder decides, not the file.
+ssize_t readlink(const char *, char *, std::size_t) {
+    errno = EINVAL;
+    return -1;
+}
+
+char *realpath(const char *name, char *resolved) {
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(wide(name).c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) {
+        errno = length == 0 ? ENOENT : ENAMETOOLONG;
+        return nullptr;
+    }
+    if (WideCharToMultiByte(CP_UTF8, 0, full, -1, resolved, PATH_MAX, nullptr, nullptr) == 0) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    return resolved;
+}
+
 int unlink(const char *name) {
     const std::wstring wideName = wide(name);
     if (DeleteFileW(wideName.c_str())) {

@@ -4,8 +4,7 @@
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING, and flushing uses FlushFileBuffers.
 //
 // Included by the file services in place of <fcntl.h>, <sys/stat.h> and <unistd.h>, after
-// the standard headers: the macros below send their calls here. The flag and mode values
-// are those of Windows' C runtime.
+// the standard headers. The flag and mode values are those of Windows' C runtime.
 #pragma once
 
 #include <cerrno>
@@ -45,6 +44,11 @@ int renameat2(int, const char *from, int, const char *to, unsigned flags);
 // Replaces a file named `to` in one step.
 int rename(const char *from, const char *to);
 int link(const char *from, const char *to);
+// Windows' links are not told apart from what they lead to (lstat is stat), so nothing
+// asks where one leads: it fails with EINVAL, as for a name that is no link.
+ssize_t readlink(const char *name, char *buffer, std::size_t size);
+// The full path of `name`, in a buffer of PATH_MAX bytes.
+char *realpath(const char *name, char *resolved);
 int unlink(const char *name);
 int getpid();
 #pragma GCC diagnostic pop
@@ -52,25 +56,28 @@ int getpid();
 } // namespace posix_files
 
 #ifndef POSIX_FILES_DEFINING
+// The C runtime declares these names already, for other types or other files.
 #define dev_t posix_files::dev_t
 #define ino_t posix_files::ino_t
 #define mode_t posix_files::mode_t
 #define off_t posix_files::off_t
 #define stat posix_files::stat
-#define open posix_files::open
-#define read posix_files::read
-#define write posix_files::write
-#define close posix_files::close
-#define lseek posix_files::lseek
-#define fcntl posix_files::fcntl
-#define fsync posix_files::fsync
 #define fstat posix_files::fstat
-#define lstat posix_files::lstat
-#define renameat2 posix_files::renameat2
 #define rename posix_files::rename
-#define link posix_files::link
 #define unlink posix_files::unlink
-#define getpid posix_files::getpid
+using posix_files::close;
+using posix_files::fcntl;
+using posix_files::fsync;
+using posix_files::getpid;
+using posix_files::link;
+using posix_files::lseek;
+using posix_files::lstat;
+using posix_files::open;
+using posix_files::read;
+using posix_files::readlink;
+using posix_files::realpath;
+using posix_files::renameat2;
+using posix_files::write;
 #endif
 
 constexpr int O_RDONLY = 0x0000;
