@@ -33,6 +33,7 @@ exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() {
+    tmux -L "wine-checks-$$" kill-server 2>/dev/null || true
     WINEDEBUG=-all wineserver -k 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
 }
@@ -102,6 +103,14 @@ mirror_difference() {
     compare -metric AE "$1" "$flipped" null: 2>&1 || true
 }
 
+say "the terminal backend answers in one line"
+mkdir -p "$work/terminal"
+code=0
+DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$build/generator.exe" \
+    >"$work/terminal/out" 2>"$work/terminal/err" || code=$?
+[[ $code == 1 && $(wc -l <"$work/terminal/err") == 1 ]] && grep -q "not available on Windows" "$work/terminal/err" ||
+    fail "DISPLAY_BACKEND=terminal gave exit code $code and: $(cat "$work/terminal/err")"
+
 say "generator.exe draws a pattern, saves it, ends on Esc"
 mkdir -p "$work/generator"
 cd "$work/generator"
@@ -137,6 +146,22 @@ for mirror in -flop -flip; do
 done
 (($(colours picture.png) >= 8)) || fail "the saved pattern has $(colours picture.png) colours"
 (($(colours screen.png) >= 8)) || fail "the window showed $(colours screen.png) colours"
+
+say "Ctrl+C in the console that started generator.exe ends it with exit code 130"
+# Wine gives a program a console only on a terminal: tmux provides one.
+mkdir -p "$work/interrupt"
+cd "$work/interrupt"
+tmux -L "wine-checks-$$" new-session -d -x 100 -y 30 \
+    "env DISPLAY=$DISPLAY '$WINELOADER' '$build/generator.exe' >out 2>err; echo \$? >code"
+window=$(find_window generator 120) || fail "generator.exe opened no window in the terminal"
+deadline=$((SECONDS + 120))
+until (($(colours_of_window "$window") >= 4)) || ((SECONDS > deadline)); do sleep 0.2; done
+tmux -L "wine-checks-$$" send-keys C-c
+deadline=$((SECONDS + 60))
+until [[ -s code ]] || ((SECONDS > deadline)); do sleep 0.2; done
+tmux -L "wine-checks-$$" kill-server 2>/dev/null || true
+[[ $(cat code 2>/dev/null) == 130 ]] || fail "Ctrl+C ended generator.exe with '$(cat code 2>/dev/null)': $(cat err)"
+cd "$work/generator"
 
 say "viewer.exe shows the saved pair"
 wine "$build/viewer.exe" tivoln0 >viewer-banner 2>viewer-errors &
