@@ -1,11 +1,29 @@
-// The host under the window backend: the real clock, the timer tick and the end of the
-// program on the host's termination requests, from POSIX or from Windows.
+// What the window and terminal backends share: the real clock and time of day, the timer
+// tick, and the end of the program when the host asks for it. POSIX (posix/posix_host.cpp)
+// ticks with a timer signal and ends on SIGINT or SIGTERM; Windows
+// (windows/windows_host.cpp) ticks on a thread of its own and ends on the console's Ctrl+C,
+// Ctrl+Break or close.
 #pragma once
 
-#ifdef _WIN32
-#include "platform/windows/windows_host.h"
-using HostMachine = WindowsHostMachine;
-#else
-#include "platform/posix/posix_host.h"
-using HostMachine = PosixHostMachine;
-#endif
+#include "platform/machine.h"
+
+#include <cstdint>
+
+class HostMachine : public Machine {
+  public:
+    HostMachine();
+    ~HostMachine() override;
+
+    std::int64_t nowMicros() override;
+    std::int64_t timeOfDayHundredths() override;
+    void startTicks() override;
+    void stopTicks() override;
+    void idle() override;
+
+    // Ends the program when the host has asked for it: exit code 128 + the signal (130 for
+    // Ctrl+C; on Windows 129 when the console goes away, as for SIGHUP). Backends call it
+    // from pollEvents.
+    void endOnTerminationSignal();
+    // Sleeps until `deadline` (nowMicros) or a signal, at most `longest` microseconds.
+    static void sleepBriefly(std::int64_t deadline, std::int64_t longest);
+};

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_host.h"
+#include "platform/host_machine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +46,7 @@ void armTickTimer(bool on) {
 
 } // namespace
 
-PosixHostMachine::PosixHostMachine() {
+HostMachine::HostMachine() {
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -66,20 +66,20 @@ PosixHostMachine::PosixHostMachine() {
     }
 }
 
-PosixHostMachine::~PosixHostMachine() {
+HostMachine::~HostMachine() {
     armTickTimer(false);
     signal(SIGALRM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
 }
 
-std::int64_t PosixHostMachine::nowMicros() {
+std::int64_t HostMachine::nowMicros() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
-std::int64_t PosixHostMachine::timeOfDayHundredths() {
+std::int64_t HostMachine::timeOfDayHundredths() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const std::time_t seconds = now.tv_sec;
@@ -90,20 +90,20 @@ std::int64_t PosixHostMachine::timeOfDayHundredths() {
 }
 
 // Safe to call from the tick handler: timer_settime is async-signal-safe.
-void PosixHostMachine::startTicks() {
+void HostMachine::startTicks() {
     armTickTimer(true);
 }
 
-void PosixHostMachine::stopTicks() {
+void HostMachine::stopTicks() {
     armTickTimer(false);
 }
 
-void PosixHostMachine::idle() {
+void HostMachine::idle() {
     const timespec pause{0, 1'000'000};
     nanosleep(&pause, nullptr);
 }
 
-void PosixHostMachine::endOnTerminationSignal() {
+void HostMachine::endOnTerminationSignal() {
     if (terminationSignal != 0) {
         const int code = 128 + terminationSignal;
         terminationSignal = 0;
@@ -112,7 +112,7 @@ void PosixHostMachine::endOnTerminationSignal() {
     }
 }
 
-void PosixHostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
+void HostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::int64_t nowMicros =

@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include "platform/posix/posix_host.h"
+#include "platform/host_machine.h"
 #include "platform/shown_screen.h"
 #include "platform/terminal/terminal_codec.h"
 
@@ -150,7 +150,7 @@ constexpr std::int64_t framePeriod = 1'000'000 / 30; // at most 30 frames a seco
 constexpr std::int64_t escapeWait = 50'000;          // a lone Esc is Esc after this
 constexpr std::int64_t longestWait = 100'000;        // waits end to notice signals
 
-class TerminalMachine final : public PosixHostMachine {
+class TerminalMachine final : public HostMachine {
   public:
     TerminalMachine(int inputFd, int outputFd, terminal::ColourDepth depth)
         : input(inputFd), output(outputFd), encoder(depth) {}

@@ -1,12 +1,16 @@
 #include "platform/windows/windows_host.h"
 
+#include "platform/host_machine.h"
+
 #include <windows.h>
 
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -37,16 +41,21 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     }
 }
 
+// Ticks are counted on the thread from its start, so a tick is due every 1/18.2 s however
+// late the thread wakes; they reach the tick handler only while `ticking`.
+std::atomic<bool> ticking{false};
+std::jthread tickThread;
+
 const auto tickPeriod = std::chrono::nanoseconds(static_cast<long long>(1e9 / ticksPerSecond));
 
 } // namespace
 
-WindowsHostMachine::WindowsHostMachine() {
+HostMachine::HostMachine() {
     // Sleeps end within a millisecond rather than a 15.6 ms scheduler slice.
     timeBeginPeriod(1);
     requestedExit = 0;
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
-    tickThread = std::jthread([this](std::stop_token stop) {
+    tickThread = std::jthread([](std::stop_token stop) {
         auto due = std::chrono::steady_clock::now() + tickPeriod;
         while (!stop.stop_requested()) {
             std::this_thread::sleep_until(due);
@@ -63,7 +72,7 @@ WindowsHostMachine::WindowsHostMachine() {
     });
 }
 
-WindowsHostMachine::~WindowsHostMachine() {
+HostMachine::~HostMachine() {
     ticking = false;
     tickThread.request_stop();
     if (tickThread.joinable()) {
@@ -73,13 +82,13 @@ WindowsHostMachine::~WindowsHostMachine() {
     timeEndPeriod(1);
 }
 
-std::int64_t WindowsHostMachine::nowMicros() {
+std::int64_t HostMachine::nowMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::int64_t WindowsHostMachine::timeOfDayHundredths() {
+std::int64_t HostMachine::timeOfDayHundredths() {
     SYSTEMTIME local{};
     GetLocalTime(&local);
     return ((local.wHour * 60LL + local.wMinute) * 60 + local.wSecond) * 100 +
@@ -87,19 +96,19 @@ std::int64_t WindowsHostMachine::timeOfDayHundredths() {
 }
 
 // Safe to call from the tick handler: it only changes what the tick thread does next.
-void WindowsHostMachine::startTicks() {
+void HostMachine::startTicks() {
     ticking = true;
 }
 
-void WindowsHostMachine::stopTicks() {
+void HostMachine::stopTicks() {
     ticking = false;
 }
 
-void WindowsHostMachine::idle() {
+void HostMachine::idle() {
     Sleep(1);
 }
 
-void WindowsHostMachine::endOnTerminationSignal() {
+void HostMachine::endOnTerminationSignal() {
     const int code = requestedExit.exchange(0);
     if (code != 0) {
         ending(code);
@@ -107,7 +116,7 @@ void WindowsHostMachine::endOnTerminationSignal() {
     }
 }
 
-void WindowsHostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
+void HostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
