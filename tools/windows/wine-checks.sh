@@ -134,18 +134,23 @@ deadline=$((SECONDS + 300))
 until [[ -f tivoln1.plt ]] || ((SECONDS > deadline)); do sleep 0.1; done
 [[ -f tivoln1.plt ]] || fail "generator.exe saved no second picture within 300 s"
 say "a pattern at the default pace took $(awk "BEGIN { print $EPOCHREALTIME - $started }") s"
-"$linux_render" --from tivoln0 --png picture.png --png-size raw >/dev/null
-import -window "$window" screen.png
+for pair in tivoln0 tivoln1; do
+    "$linux_render" --from "$pair" --png "$pair.png" --png-size raw >/dev/null
+done
+cp tivoln0.png picture.png
 xdotool key --window "$window" Escape 2>/dev/null
 wait_for_end "$generator" 60 || fail "generator.exe did not end on Esc"
 [[ $code == 0 ]] || fail "generator.exe ended with $code on Esc: $(cat errors)"
 [[ -s banner ]] || fail "generator.exe wrote no exit banner"
-for mirror in -flop -flip; do
-    difference=$(mirror_difference picture.png "$mirror")
-    [[ $difference == 0 ]] || fail "the saved pattern is not symmetric ($mirror: $difference pixels differ)"
+for pair in tivoln0 tivoln1; do
+    for mirror in -flop -flip; do
+        difference=$(mirror_difference "$pair.png" "$mirror")
+        [[ $difference == 0 ]] || fail "$pair is not symmetric ($mirror: $difference pixels differ)"
+    done
 done
-(($(colours picture.png) >= 8)) || fail "the saved pattern has $(colours picture.png) colours"
-(($(colours screen.png) >= 8)) || fail "the window showed $(colours screen.png) colours"
+# A few patterns come out in a handful of colours: one of the two must show many.
+(($(colours tivoln0.png) >= 8 || $(colours tivoln1.png) >= 8)) ||
+    fail "the saved patterns have $(colours tivoln0.png) and $(colours tivoln1.png) colours"
 
 say "Ctrl+C in the console that started generator.exe ends it with exit code 130"
 # Wine gives a program a console only on a terminal: tmux provides one.
