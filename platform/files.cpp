@@ -150,12 +150,21 @@ std::int16_t renameReplacing(const std::string &from, const std::string &to) {
     return 0;
 }
 
+// The folder part of a path ("" for a bare name) and the name after the last slash.
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string lastName(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string temporaryNameFor(const std::string &target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string base = lastName(target);
     base.resize(std::min<std::size_t>(base.size(), 160));
-    return folder + "." + base + "." + std::to_string(getpid()) + "." +
+    return folderOf(target) + "." + base + "." + std::to_string(getpid()) + "." +
            std::to_string(++temporaryCount) + ".tmp";
 }
 
@@ -496,17 +505,6 @@ FileResult writeInto(const std::string &path, std::span<const std::uint8_t> byte
         error = dosError(errno);
     }
     return FileResult{error};
-}
-
-// The folder part of a path ("" for a bare name) and the name after the last slash.
-std::string folderOf(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string lastName(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where a link leads, as a path usable from the current folder.
