@@ -126,7 +126,9 @@ int renameNoReplace(const char *from, const char *to) {
         unlink(from);
         return 0;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    // EMLINK: a file system that has no hard links at all (the browser's) says so; the file
+    // just made has one link, so it cannot mean that the file has too many.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
         return -1;
     }
     struct stat status {};
