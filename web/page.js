@@ -16,6 +16,23 @@
   Module.arguments = decodeURIComponent(location.search.slice(1).replace(/\+/g, ' '))
     .split(/\s+/).filter(word => word.length > 0);
 
+  // Calls a function of the program with text arguments. The program may be in the middle
+  // of a wait: the call runs at once and returns its result (ccall would hand it over only
+  // when the wait is over).
+  function callProgram(name, texts, numbers = []) {
+    const pointers = texts.map(text => {
+      const size = lengthBytesUTF8(text) + 1;
+      const at = _malloc(size);
+      stringToUTF8(text, at, size);
+      return at;
+    });
+    try {
+      return Module['_' + name](...pointers, ...numbers);
+    } finally {
+      pointers.forEach(at => _free(at));
+    }
+  }
+
   Module.showScreen = (pixels, width, height, text) => {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
@@ -75,8 +92,7 @@
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGr ? 2 : 0) |
       (event.altKey && !altGr ? 4 : 0) | (event.getModifierState('NumLock') ? 8 : 0) |
       (event.repeat ? 16 : 0);
-    if (Module.ccall('webKeyDown', 'number', ['string', 'string', 'number'],
-                     [event.code, text, flags]) === 1) {
+    if (callProgram('webKeyDown', [event.code, text], [flags]) === 1) {
       toggleFullscreen();
     }
     if (Module.wake) {
@@ -94,7 +110,7 @@
   // Types a line into the program as if from the keyboard: Esc first empties the prompt.
   Module.typeLine = line => {
     const first = body.dataset.mode === 'graphics' ? ' ' : '';
-    Module.ccall('webType', null, ['string'], [first + '\x1b' + line + '\r']);
+    callProgram('webType', [first + '\x1b' + line + '\r']);
     if (Module.wake) {
       Module.wake();
     }
@@ -163,8 +179,8 @@
   }
 
   function pngOf(base) {
-    const at = Module.ccall('webPicturePng', 'number', ['string'], [base]);
-    return at ? HEAPU8.slice(at, at + Module.ccall('webPngSize', 'number', [], [])) : null;
+    const at = callProgram('webPicturePng', [base]);
+    return at ? HEAPU8.slice(at, at + Module._webPngSize()) : null;
   }
 
   function fileLink(base, extension, read) {
