@@ -12,8 +12,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -45,9 +45,9 @@ EM_JS(int, pageTimeOfDayHundredths, (), {
 
 // Gives the page back for `millis` milliseconds, or until a key arrives (Module.wake).
 EM_ASYNC_JS(void, pageWait, (double millis), {
-    await new Promise(resolve => {
+    await new Promise(resolve = > {
         const timer = setTimeout(resolve, millis);
-        Module.wake = () => {
+        Module.wake = () = > {
             clearTimeout(timer);
             resolve();
         };
@@ -57,13 +57,12 @@ EM_ASYNC_JS(void, pageWait, (double millis), {
 
 // Shows `width` x `height` RGBA pixels, and the text screen's words when they are given.
 EM_JS(void, pageShow, (const void *rgba, int width, int height, const char *text), {
-    Module.showScreen(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
-                      height, text ? UTF8ToString(text) : null);
+    Module.showScreen(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                      text ? UTF8ToString(text) : null);
 });
 
-EM_JS(void, pageProgramEnded, (int exitCode, const char *notes), {
-    Module.programEnded(exitCode, UTF8ToString(notes));
-});
+EM_JS(void, pageProgramEnded, (int exitCode, const char *notes),
+      { Module.programEnded(exitCode, UTF8ToString(notes)); });
 
 EM_JS(char *, pageProgramName, (), {
     const name = Module.program || "generator";
@@ -212,7 +211,8 @@ void WebMachine::ending(int exitCode) {
 }
 
 bool WebMachine::screenChanged(std::int64_t now) const {
-    return shown.changedIn(*this) || (mode == DisplayMode::text && cursorShownAt(now) != cursorShown);
+    return shown.changedIn(*this) ||
+           (mode == DisplayMode::text && cursorShownAt(now) != cursorShown);
 }
 
 void WebMachine::present(std::int64_t now) {
@@ -299,7 +299,8 @@ int runOnWebPage(int argc, char **argv, void (*program)()) {
     chdir(pictureFolder);
     WebMachine machine;
     pageMachine = &machine;
-    const int exitCode = runProgram(machine, std::vector<std::string>(argv + 1, argv + argc), program);
+    const int exitCode =
+        runProgram(machine, std::vector<std::string>(argv + 1, argv + argc), program);
     pageMachine = nullptr;
     setMachine(nullptr);
     return exitCode;

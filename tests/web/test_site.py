@@ -124,6 +124,29 @@ class Site(unittest.TestCase):
                 self.browser.type_text(keys)
                 self.wait_for_text(desktop_screen(keys), "the screen after " + repr(keys))
 
+    def test_the_screen_keeps_the_keys_the_browser_would_take(self):
+        self.open_page()
+        self.assertTrue(self.browser.evaluate("document.activeElement.id === 'screen'"))
+        self.browser.evaluate("window.kept = []; document.addEventListener('keydown', e => "
+                              "kept.push([e.code, e.defaultPrevented]))")
+        self.wait_until_drawing()
+        # F1 is H: the help screen. The keys after it are commands of their own.
+        self.browser.key("F1", "F1", windows_code=112)
+        self.wait_for_text(desktop_screen("h"), "the help screen after F1")
+        for code, key, vk in [("ArrowUp", "ArrowUp", 38), ("Backspace", "Backspace", 8),
+                              ("AltLeft", "Alt", 18)]:
+            self.browser.key(code, key, windows_code=vk)
+        self.assertEqual([["F1", True], ["ArrowUp", True], ["Backspace", True],
+                          ["AltLeft", True]], self.browser.evaluate("kept"))
+        # Alt+Enter and a double-click each toggle full screen.
+        self.browser.key("Enter", "Enter", "\r", modifiers=1, windows_code=13)
+        wait_for(lambda: self.browser.evaluate("!!document.fullscreenElement"), 10,
+                 "full screen after Alt+Enter")
+        self.browser.evaluate("document.getElementById('screen').dispatchEvent("
+                              "new MouseEvent('dblclick', {bubbles: true}))")
+        wait_for(lambda: self.browser.evaluate("!document.fullscreenElement"), 10,
+                 "the window again after a double-click")
+
     def test_space_and_r_cycle_the_colours(self):
         self.open_page()
         self.wait_until_drawing()
