@@ -34,6 +34,8 @@ constexpr int interruptExitCode = 130; // as SIGINT ends a program on the deskto
 const std::int64_t tickInterval = std::llround(1e6 / ticksPerSecond);
 
 // ---- the page's side ----
+// (JavaScript, which clang-format would take for C++.)
+// clang-format off
 
 EM_JS(double, pageClockMillis, (), { return performance.now(); });
 
@@ -45,9 +47,9 @@ EM_JS(int, pageTimeOfDayHundredths, (), {
 
 // Gives the page back for `millis` milliseconds, or until a key arrives (Module.wake).
 EM_ASYNC_JS(void, pageWait, (double millis), {
-    await new Promise(resolve = > {
+    await new Promise(resolve => {
         const timer = setTimeout(resolve, millis);
-        Module.wake = () = > {
+        Module.wake = () => {
             clearTimeout(timer);
             resolve();
         };
@@ -71,6 +73,8 @@ EM_JS(char *, pageProgramName, (), {
     stringToUTF8(name, text, size);
     return text;
 });
+
+// clang-format on
 
 // ---- the machine ----
 
