@@ -1,5 +1,6 @@
 // The web site's program: the generator or the viewer, as the page asks, and the PNG
 // pictures of saved pairs that the page offers for download.
+#include "generator/engine/pace.h"
 #include "generator/generator.h"
 #include "platform/picture_files.h"
 #include "platform/web/web_backend.h"
@@ -31,6 +32,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t *webPicturePng(const char *na
 
 extern "C" EMSCRIPTEN_KEEPALIVE int webPngSize() {
     return static_cast<int>(lastPng.size());
+}
+
+// How many patterns the generator has finished: the page's measurements time the pace by it.
+extern "C" EMSCRIPTEN_KEEPALIVE double webPatternsCompleted() {
+    return static_cast<double>(paceRecord().completedPatterns);
 }
 
 int main(int argc, char **argv) {
