@@ -119,27 +119,70 @@
 
   // ---- saved pictures in the browser's lasting storage ----
 
-  let persisting = false;
-  let persistAgain = false;
+  // The folder and the browser's storage are merged, never mirrored: what one side lacks
+  // or holds in another version is copied over and nothing is removed, so the pictures that
+  // another tab of this site saved meanwhile stay. `populate` copies from the storage.
+  function merge(populate, callback) {
+    const mount = FS.lookupPath(folder).node.mount;
+    IDBFS.getLocalSet(mount, (error, local) => {
+      if (error) {
+        return callback(error);
+      }
+      IDBFS.getRemoteSet(mount, (error, remote) => {
+        if (error) {
+          return callback(error);
+        }
+        const source = populate ? remote : local;
+        const target = populate ? local : remote;
+        const entries = {};
+        for (const path of Object.keys(target.entries)) {
+          if (source.entries[path]) {
+            entries[path] = target.entries[path];
+          }
+        }
+        IDBFS.reconcile(source, Object.assign({}, target, {entries}), callback);
+      });
+    });
+  }
 
-  // Sends the picture folder to lasting storage; a failure is shown, never passed over.
-  function persist() {
-    if (persisting) {
-      persistAgain = true;
+  // The other tabs of the site hear of every picture kept, and take it into their folder
+  // before they choose their next name.
+  const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pictures') : null;
+
+  // One merge at a time; a request during one is done after it.
+  let merging = false;
+  const waiting = [];
+
+  function mergeInTurn(populate) {
+    waiting.push(populate);
+    if (merging) {
       return;
     }
-    persisting = true;
-    FS.syncfs(false, error => {
-      persisting = false;
-      if (error) {
-        showStatus('The saved pictures could not be kept in this browser\'s storage: ' + error);
+    merging = true;
+    const next = () => {
+      if (waiting.length === 0) {
+        merging = false;
+        return;
       }
-      listPictures();
-      if (persistAgain) {
-        persistAgain = false;
-        persist();
-      }
-    });
+      const populating = waiting.shift();
+      merge(populating, error => {
+        if (error) {
+          showStatus(populating
+            ? 'The saved pictures cannot be read from this browser\'s storage: ' + error
+            : 'The saved pictures could not be kept in this browser\'s storage: ' + error);
+        } else if (!populating && tabs) {
+          tabs.postMessage('kept');
+        }
+        listPictures();
+        next();
+      });
+    };
+    next();
+  }
+
+  const persist = () => mergeInTurn(false);
+  if (tabs) {
+    tabs.onmessage = () => mergeInTurn(true);
   }
 
   // A saved file takes its name by a rename once it is complete, and a failed save removes
@@ -270,7 +313,7 @@
     FS.mkdir('/opened');
     FS.mount(IDBFS, {}, folder);
     addRunDependency('pictures');
-    FS.syncfs(true, error => {
+    merge(true, error => {
       if (error) {
         showStatus('The saved pictures cannot be read from this browser\'s storage: ' + error);
       }

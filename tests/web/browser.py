@@ -57,36 +57,16 @@ def wait_for(condition, timeout, what):
         time.sleep(0.02)
 
 
-class Browser:
-    """One headless Chromium with a fresh profile in `profile` (kept between launches, so
-    that IndexedDB outlives a restart), and one page tab."""
+class Tab:
+    """One page of the browser, driven over its own DevTools connection."""
 
-    def __init__(self, profile, extra_flags=()):
-        self.profile = profile
-        port_file = os.path.join(profile, "DevToolsActivePort")
-        if os.path.exists(port_file):
-            os.remove(port_file)
-        self.process = subprocess.Popen(
-            ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + profile,
-             "--remote-debugging-port=0", "--window-size=1280,960", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port = wait_for(lambda: self._read_port(port_file), 30, "chromium to start")
-        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % port))
-        page = next(t for t in targets if t["type"] == "page")
-        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
+    def __init__(self, websocket_url):
+        self.socket = websocket.create_connection(websocket_url, timeout=30,
                                                   suppress_origin=True)
         self.ids = itertools.count(1)
         self.events = []
         self.call("Page.enable")
         self.call("Runtime.enable")
-
-    @staticmethod
-    def _read_port(path):
-        try:
-            with open(path) as f:
-                return f.readline().strip() or None
-        except OSError:
-            return None
 
     def call(self, method, **params):
         ident = next(self.ids)
@@ -138,13 +118,51 @@ class Browser:
                 code, shift, vk = codes[c]
                 self.key(code, c, c, shift, vk)
 
+    def disconnect(self):
+        with contextlib.suppress(Exception):
+            self.socket.close()
+
     def screenshot(self):
         """PNG bytes of the page as it shows."""
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
 
+
+class Browser(Tab):
+    """One headless Chromium with a fresh profile in `profile` (kept between launches, so
+    that IndexedDB outlives a restart), and its first tab."""
+
+    def __init__(self, profile, extra_flags=()):
+        self.profile = profile
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        self.process = subprocess.Popen(
+            ["chromium", *CHROMIUM_FLAGS, *extra_flags, "--user-data-dir=" + profile,
+             "--remote-debugging-port=0", "--window-size=1280,960", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.port = wait_for(lambda: self._read_port(port_file), 30, "chromium to start")
+        page = next(t for t in self._targets() if t["type"] == "page")
+        super().__init__(page["webSocketDebuggerUrl"])
+
+    @staticmethod
+    def _read_port(path):
+        try:
+            with open(path) as f:
+                return f.readline().strip() or None
+        except OSError:
+            return None
+
+    def _targets(self):
+        return json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % self.port))
+
+    def new_tab(self):
+        """A second tab of the same browser, with the same storage."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        page = next(t for t in self._targets() if t["id"] == target)
+        return Tab(page["webSocketDebuggerUrl"])
+
     def close(self):
-        with contextlib.suppress(Exception):
-            self.socket.close()
+        self.disconnect()
         self.process.terminate()
         try:
             self.process.wait(timeout=10)

@@ -51,14 +51,16 @@ class Site(unittest.TestCase):
 
     # ---- helpers ----
 
-    def open_page(self, page="index.html", words=WORDS):
-        self.browser.navigate(self.url + page + ("?" + words if words else ""))
-        wait_for(lambda: self.browser.evaluate("typeof Module.calledRun !== 'undefined' && "
-                                               "!!Module.calledRun"), 20, "the program to start")
+    def open_page(self, page="index.html", words=WORDS, tab=None):
+        tab = tab or self.browser
+        tab.navigate(self.url + page + ("?" + words if words else ""))
+        wait_for(lambda: tab.evaluate("typeof Module.calledRun !== 'undefined' && "
+                                      "!!Module.calledRun"), 20, "the program to start")
 
-    def wait_until_drawing(self):
-        wait_for(lambda: self.browser.evaluate(
-            "performance.getEntriesByName('first-drawn').length"), 20, "a drawn picture")
+    def wait_until_drawing(self, tab=None):
+        tab = tab or self.browser
+        wait_for(lambda: tab.evaluate("performance.getEntriesByName('first-drawn').length"), 20,
+                 "a drawn picture")
 
     def canvas(self):
         """The canvas as [width, height, RGBA bytes]."""
@@ -77,16 +79,18 @@ class Site(unittest.TestCase):
         except TimeoutError:
             self.assertEqual(expected, self.screen_text(), what)
 
-    def saved_names(self):
-        return self.browser.evaluate(
+    def saved_names(self, tab=None):
+        return (tab or self.browser).evaluate(
             "Array.from(document.querySelectorAll('#pictures li')).map(li => li.dataset.name)")
 
-    def save_picture(self):
+    def save_picture(self, tab=None):
         """S while a pattern is drawn; the name that the list gains."""
-        before = set(self.saved_names())
-        self.wait_until_drawing()
-        self.browser.type_text("s")
-        added = wait_for(lambda: set(self.saved_names()) - before, 20, "the saved picture's name")
+        tab = tab or self.browser
+        before = set(self.saved_names(tab))
+        self.wait_until_drawing(tab)
+        tab.type_text("s")
+        added = wait_for(lambda: set(self.saved_names(tab)) - before, 20,
+                         "the saved picture's name")
         self.assertEqual(1, len(added))
         return added.pop()
 
@@ -104,6 +108,10 @@ class Site(unittest.TestCase):
     def test_a_pattern_is_symmetric_and_many_coloured(self):
         self.open_page()
         self.wait_until_drawing()
+        # Many colours once some columns are drawn; mirrored at every moment of the drawing.
+        colourful = lambda: len({bytes(c[i:i + 3]) for c in [self.canvas()[2]]
+                                 for i in range(0, len(c), 4)}) >= 8
+        wait_for(colourful, 20, "a many-coloured picture")
         width, height, rgba = self.canvas()
         self.assertEqual((320, 200), (width, height))
         pixel = lambda x, y: rgba[4 * (y * width + x):4 * (y * width + x) + 3]
@@ -214,6 +222,24 @@ class Site(unittest.TestCase):
         wait_for(lambda: self.browser.evaluate("document.body.dataset.mode") == "graphics", 20,
                  "the picked picture")
         self.assertEqual(self._expected_picture(files), self.canvas()[2])
+
+    def test_two_tabs_never_take_the_same_name(self):
+        # Both tabs open before either saves: the second hears of the first one's picture.
+        other = self.browser.new_tab()
+        try:
+            self.open_page()
+            self.open_page(tab=other)
+            self.browser.call("Page.bringToFront")
+            first = self.save_picture()
+            wait_for(lambda: first in self.saved_names(other), 10, "the other tab to hear of it")
+            other.call("Page.bringToFront")
+            second = self.save_picture(other)
+            self.assertNotEqual(first, second)
+            wait_for(lambda: second in self.saved_names(), 10, "the first tab to hear of it")
+        finally:
+            other.disconnect()
+        self.open_page()
+        self.assertLessEqual({first, second}, set(self.saved_names()))
 
     @staticmethod
     def _expected_picture(files):
