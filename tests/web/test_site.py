@@ -158,15 +158,21 @@ class Site(unittest.TestCase):
     def test_space_and_r_cycle_the_colours(self):
         self.open_page()
         self.wait_until_drawing()
+        done = self.browser.evaluate("Module._webPatternsCompleted()")
         self.browser.type_text(" ")
         # Paused once the pattern is done: the picture stands still.
+        wait_for(lambda: self.browser.evaluate("Module._webPatternsCompleted()") > done, 20,
+                 "the end of the pattern")
         first = wait_for(lambda: self._still_picture(), 20, "the paused picture")
         self.browser.type_text("r")
         wait_for(lambda: self.canvas()[2] != first, 10, "the colours to turn")
 
     def _still_picture(self):
+        """The canvas when it stays the same over a few frames of the page, else None."""
         a = self.canvas()[2]
-        self.browser.evaluate("new Promise(r => setTimeout(r, 300))", awaited=True)
+        self.browser.evaluate("new Promise(r => requestAnimationFrame(() => "
+                              "requestAnimationFrame(() => requestAnimationFrame(r))))",
+                              awaited=True)
         return a if a == self.canvas()[2] else None
 
     def test_saved_pictures_last_and_render_writes_them_again(self):
