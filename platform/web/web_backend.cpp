@@ -170,7 +170,11 @@ void WebMachine::pollEvents() {
 
 void WebMachine::waitForEvent(std::int64_t deadline) {
     const std::int64_t now = nowMicros();
-    if (now - lastPresent >= frameInterval && screenChanged(now)) {
+    // Before a wait of a frame or more the screen is shown at once, even if the last picture
+    // was shown less than a frame ago: waking in the middle of the wait to show it would
+    // cost a second timer, and each of a browser's timers ends late.
+    if (screenChanged(now) &&
+        (now - lastPresent >= frameInterval || deadline - now >= frameInterval)) {
         present(now);
     }
     std::int64_t wake = std::min(deadline, now + longestWait);
