@@ -115,17 +115,21 @@ bool countAllowed(int count) {
 // Renames without replacing: the kernel's no-replace rename where the file system has it,
 // else a hard link and an unlink, else a check before a plain rename.
 int renameNoReplace(const char *from, const char *to) {
+#if defined(RENAME_NOREPLACE)
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return -1;
     }
+#endif
     if (link(from, to) == 0) {
         unlink(from);
         return 0;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    // EMLINK: a file system that has no hard links at all (the browser's) says so; the file
+    // just made has one link, so it cannot mean that the file has too many.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
         return -1;
     }
     struct stat status {};
