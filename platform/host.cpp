@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/screensaver.h"
+
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
@@ -75,14 +77,23 @@ std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
 
 } // namespace
 
-int runOnHost(int argc, char **argv, void (*program)(), const char *title) {
-    std::string reason;
-    std::unique_ptr<Machine> host = openMachine(title, reason);
+int runOnHost(int argc, char **argv, void (*program)(), const char *title,
+              ScreensaverOptions screensaver) {
+    std::vector<std::string> params(argv + 1, argv + argc);
+    ScreensaverRequest request;
+    if (screensaver == ScreensaverOptions::taken) {
+        request = takeScreensaverOptions(params, std::getenv(screensaverWindowVariable));
+    }
+    std::string reason = request.error;
+    std::unique_ptr<Machine> host;
+    if (reason.empty()) {
+        host = request.wanted ? openScreensaverMachine(request.window, reason)
+                              : openMachine(title, reason);
+    }
     if (!host) {
         std::fprintf(stderr, "%s: %s\n", argv[0], reason.c_str());
         return 1;
     }
-    const std::vector<std::string> params(argv + 1, argv + argc);
     const int exitCode = runProgram(*host, params, program);
     // The backend has given the display or the terminal back (ending); the text screen
     // the program ends on stays in sight on standard output.

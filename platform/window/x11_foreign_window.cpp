@@ -1,0 +1,72 @@
+#include "platform/window/x11_foreign_window.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <unistd.h>
+
+namespace {
+
+void say(const char *text) {
+    std::size_t length = 0;
+    while (text[length] != '\0') {
+        ++length;
+    }
+    // Nothing to do if standard error is gone too.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, length);
+}
+
+// The window being destroyed under the program is how the daemon often ends it: that ends
+// the program quietly. Any other error is named on one line. No teardown is tried in either
+// case: the display library's own would wait on a window that is no longer there.
+int onXError(Display *, XErrorEvent *error) {
+    if (error->error_code != BadWindow && error->error_code != BadDrawable) {
+        say("generator: X error in the screensaver window\n");
+        _exit(1);
+    }
+    _exit(0);
+}
+
+int onXConnectionLost(Display *) {
+    say("generator: the connection to the X server was lost\n");
+    _exit(1);
+}
+
+} // namespace
+
+std::uint32_t x11RootWindow(std::string &reason) {
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        reason = "cannot open the X display";
+        return 0;
+    }
+    const auto root = static_cast<std::uint32_t>(DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return root;
+}
+
+bool watchForeignWindow(SDL_Window *window, std::string &reason) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        reason = "the window is not an X11 window";
+        return false;
+    }
+    Display *display = info.info.x11.display;
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
+    // This replaces whatever SDL asked for on the window, so that the X server never
+    // refuses the program (BadAccess) for events the owner already holds.
+    XSelectInput(display, info.info.x11.window, StructureNotifyMask | ExposureMask);
+    XSync(display, False);
+    return true;
+}
+
+bool foreignWindowDestroyed(const SDL_Event &event, std::uint32_t window) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent &x = event.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == window;
+}

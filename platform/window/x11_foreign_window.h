@@ -1,0 +1,19 @@
+// Drawing in a window that another program owns (the screensaver daemon's): the X11 calls
+// that SDL does not make for such a window.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+// The root window of the default screen of DISPLAY; 0 when the display cannot be opened.
+std::uint32_t x11RootWindow(std::string &reason);
+
+// Asks for the window's structure and expose events only (never for key or button events,
+// which the owner holds), and makes any X error or a lost connection end the process at
+// once: the window may vanish at any moment, and there is nothing to tidy up then.
+bool watchForeignWindow(SDL_Window *window, std::string &reason);
+
+// Whether this event (an SDL_SYSWMEVENT) says that the window has been destroyed.
+bool foreignWindowDestroyed(const SDL_Event &event, std::uint32_t window);
