@@ -35,7 +35,7 @@ xvfb=$!
 started+=($xvfb)
 until [[ -s $work/display ]]; do sleep 0.05; done
 export DISPLAY=:$(head -1 "$work/display")
-coproc WINDOWS { "$helper"; }
+coproc WINDOWS { exec "$helper"; }
 started+=($WINDOWS_PID)
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

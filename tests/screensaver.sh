@@ -17,9 +17,8 @@ finish() {
     # Last started first, the X server last; SIGTERM first, so that the X server removes its
     # lock file and socket.
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${started[i]}" 2>/dev/null || true
-    done
-    for pid in "${started[@]}"; do
+        pid=${started[i]}
+        kill -TERM "$pid" 2>/dev/null || true
         await 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
@@ -51,7 +50,7 @@ await 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.
 export DISPLAY=:$(head -1 "$work/display")
 note "Xvfb on $DISPLAY"
 
-coproc WINDOWS { "$helper"; }
+coproc WINDOWS { exec "$helper"; }
 started+=($WINDOWS_PID)
 ask() {
     echo "$*" >&"${WINDOWS[1]}"
@@ -71,10 +70,13 @@ shows_picture() {
         sleep 0.2
     done
 }
-# Whether the window's picture has the layout of this size (a resize has been followed).
+# Whether the window shows a picture laid out for its size: a resize has been followed. The
+# window is black at first (the X server clears it), and a picture drawn for the old size
+# fails the check.
 laid_out_for() {
+    local verdict
     import -window "$1" "$work/resized.png"
-    $check "$work/resized.png" >/dev/null 2>&1
+    verdict=$($check "$work/resized.png" 2>/dev/null) && (($(cut -d' ' -f2 <<<"$verdict") >= 2))
 }
 
 # ---- in a test window: picture, no window of its own, resize, SIGTERM ----
