@@ -3,7 +3,7 @@
 // and 4:3 letterbox as the generator's screensaver mode. Runs until SIGTERM.
 //   window_picture_baseline WINDOW-ID
 #include "platform/screensaver.h"
-#include "platform/video_output.h"
+#include "platform/window/letterbox.h"
 
 #include <SDL.h>
 
@@ -42,16 +42,7 @@ int main(int argc, char **argv) {
                     ((static_cast<std::uint32_t>(x) + frame) & 0xFFu) * 0x010101u;
             }
         }
-        SDL_UpdateTexture(texture, nullptr, pixels.data(), 320 * 4);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        int width = 0;
-        int height = 0;
-        SDL_GetRendererOutputSize(renderer, &width, &height);
-        const Rectangle area = pictureArea(width, height);
-        const SDL_Rect target{area.x, area.y, area.width, area.height};
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-        SDL_RenderPresent(renderer);
+        presentLetterboxed(renderer, texture, pixels.data(), 320);
         next += period;
         const std::uint32_t now = SDL_GetTicks();
         SDL_Event event;

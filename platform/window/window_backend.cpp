@@ -6,6 +6,7 @@
 #include "platform/posix/posix_host.h"
 #include "platform/shown_screen.h"
 #include "platform/video_output.h"
+#include "platform/window/letterbox.h"
 #include "platform/window/x11_foreign_window.h"
 
 #include <SDL.h>
@@ -234,16 +235,7 @@ void WindowMachine::present(std::int64_t now) {
         texture = textTexture;
         width = textImageWidth;
     }
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    const Rectangle area = pictureArea(outputWidth, outputHeight);
-    const SDL_Rect target{area.x, area.y, area.width, area.height};
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-    SDL_RenderPresent(renderer);
+    presentLetterboxed(renderer, texture, pixels.data(), width);
     windowChanged = false;
     lastPresent = now;
 }
