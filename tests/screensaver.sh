@@ -79,6 +79,12 @@ laid_out_for() {
     verdict=$($check "$work/resized.png" 2>/dev/null) && (($(cut -d' ' -f2 <<<"$verdict") >= 2))
 }
 
+# ---- a window id that names no window is told as such ----
+status=0
+"$generator" --window-id 0x1ffffff >"$work/generator.out" 2>&1 || status=$?
+((status == 1)) && grep -q "no window 0x1ffffff" "$work/generator.out" ||
+    fail "a missing window gave status $status: $(cat "$work/generator.out")"
+
 # ---- in a test window: picture, no window of its own, resize, SIGTERM ----
 ask create 640 480
 window=$reply

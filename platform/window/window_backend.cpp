@@ -146,11 +146,9 @@ bool WindowMachine::createWindow(const char *title, std::string &reason) {
             renderer = SDL_CreateRenderer(window, -1, 0);
         }
     } else {
+        foreignWindow = x11WindowToDrawIn(foreignWindow, reason);
         if (foreignWindow == 0) {
-            foreignWindow = x11RootWindow(reason);
-            if (foreignWindow == 0) {
-                return false;
-            }
+            return false;
         }
         // The raw X events tell when the window is destroyed.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

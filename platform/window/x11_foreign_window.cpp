@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,13 @@ int onXError(Display *, XErrorEvent *error) {
     _exit(0);
 }
 
+bool xErrorSeen = false;
+
+int noteXError(Display *, XErrorEvent *) {
+    xErrorSeen = true;
+    return 0;
+}
+
 int onXConnectionLost(Display *) {
     say("generator: the connection to the X server was lost\n");
     _exit(1);
@@ -34,15 +42,31 @@ int onXConnectionLost(Display *) {
 
 } // namespace
 
-std::uint32_t x11RootWindow(std::string &reason) {
+std::uint32_t x11WindowToDrawIn(std::uint32_t requested, std::string &reason) {
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         reason = "cannot open the X display";
         return 0;
     }
-    const auto root = static_cast<std::uint32_t>(DefaultRootWindow(display));
+    auto window = static_cast<std::uint32_t>(DefaultRootWindow(display));
+    if (requested != 0) {
+        // Asked here, on a connection of its own, so that a wrong id is told as such rather
+        // than ending the program through SDL's error handler.
+        XErrorHandler previous = XSetErrorHandler(noteXError);
+        xErrorSeen = false;
+        XWindowAttributes attributes;
+        const bool exists = XGetWindowAttributes(display, requested, &attributes) != 0;
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        window = exists && !xErrorSeen ? requested : 0;
+        if (window == 0) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(requested));
+            reason = std::string("no window ") + id + " on the display";
+        }
+    }
     XCloseDisplay(display);
-    return root;
+    return window;
 }
 
 bool watchForeignWindow(SDL_Window *window, std::string &reason) {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
-// The root window of the default screen of DISPLAY; 0 when the display cannot be opened.
-std::uint32_t x11RootWindow(std::string &reason);
+// The window to draw in: `requested`, when it exists on DISPLAY, or for 0 the root window of
+// the default screen. 0 when there is none, with the reason.
+std::uint32_t x11WindowToDrawIn(std::uint32_t requested, std::string &reason);
 
 // Asks for the window's structure and expose events only (never for key or button events,
 // which the owner holds), and makes any X error or a lost connection end the process at
