@@ -28,7 +28,11 @@ TEST(ScreensaverOptions, AreTakenOffTheCommandLineAndNameTheWindow) {
         {{"--window-id", "root"}, nullptr, true, 0, {}, true},
         {{"--root"}, "window", true, 0, {}, true},
         // Words of the program that only look like options are left alone.
-        {{"-", "--", "rootI5", "-rooted"}, nullptr, false, 0, {"-", "--", "rootI5", "-rooted"},
+        {{"-", "--", "rootI5", "-rooted"},
+         nullptr,
+         false,
+         0,
+         {"-", "--", "rootI5", "-rooted"},
          false},
     };
     for (const Case &c : cases) {
