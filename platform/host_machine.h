@@ -24,6 +24,10 @@ class HostMachine : public Machine {
     // Ctrl+C; on Windows 129 when the console goes away, as for SIGHUP). Backends call it
     // from pollEvents.
     void endOnTerminationSignal();
+    // SIGTERM takes its default action from now on: the process ends at once, wherever it
+    // is, with nothing torn down. For a program that must never hang on its way out (the
+    // screensaver, which Windows does not have).
+    static void endAtOnceOnSigterm();
     // Sleeps until `deadline` (nowMicros) or a signal, at most `longest` microseconds.
     static void sleepBriefly(std::int64_t deadline, std::int64_t longest);
 };

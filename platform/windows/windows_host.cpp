@@ -116,6 +116,8 @@ void HostMachine::endOnTerminationSignal() {
     }
 }
 
+void HostMachine::endAtOnceOnSigterm() {}
+
 void HostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())

@@ -44,6 +44,12 @@ class ScratchFolder : public testing::Test {
         std::filesystem::remove_all(folder);
     }
 
+    // A name in UTF-8, as the file services take it (on Windows a plain string would be read
+    // in the local code page).
+    static std::filesystem::path utf8Path(const std::string &name) {
+        return std::u8string(name.begin(), name.end());
+    }
+
     // The names in the folder, sorted.
     static std::set<std::string> listing() {
         std::set<std::string> names;
@@ -54,12 +60,12 @@ class ScratchFolder : public testing::Test {
     }
 
     static std::vector<std::uint8_t> contents(const std::string &name) {
-        std::ifstream in(name, std::ios::binary);
+        std::ifstream in(utf8Path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     static void putFile(const std::string &name, const std::vector<std::uint8_t> &bytes) {
-        std::ofstream out(name, std::ios::binary);
+        std::ofstream out(utf8Path(name), std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }

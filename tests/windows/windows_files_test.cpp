@@ -17,17 +17,13 @@ namespace fs = std::filesystem;
 
 using WindowsFiles = ScratchFolder;
 
-fs::path widePath(const std::string &utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 TEST_F(WindowsFiles, Utf8NamesAreTheFilesNames) {
     const Bytes bytes = {1, 2, 3, 4};
     for (const std::string name : {"grün.bld", "日本語.plt", "emoji-😀.png", "Ωmega/../Ωmega.txt"}) {
         SCOPED_TRACE(name);
-        fs::create_directory(widePath("Ωmega"));
+        fs::create_directory(utf8Path("Ωmega"));
         ASSERT_TRUE(writeFileSafely(name, bytes).ok());
-        EXPECT_TRUE(fs::exists(widePath(name)));
+        EXPECT_TRUE(fs::exists(utf8Path(name)));
         EXPECT_TRUE(nameTaken(name));
         EXPECT_EQ(writeFileSafely(name, {}).error, errorFileExists) << "never replaced";
 
@@ -40,7 +36,7 @@ TEST_F(WindowsFiles, Utf8NamesAreTheFilesNames) {
         EXPECT_EQ(read, bytes);
 
         EXPECT_EQ(renameFile(name, name + "2"), 0);
-        EXPECT_TRUE(fs::exists(widePath(name + "2")));
+        EXPECT_TRUE(fs::exists(utf8Path(name + "2")));
         EXPECT_EQ(deleteFile(name + "2"), 0);
         EXPECT_FALSE(nameTaken(name));
     }
@@ -50,7 +46,7 @@ TEST_F(WindowsFiles, RenderWritesUnderAUtf8Name) {
     const RenderRun run = render({"--seed", "3", "--out", "Bild-ü", "--png", "Bild-ü.png"});
     ASSERT_EQ(run.code, renderOk) << run.err;
     for (const char *name : {"Bild-ü.bld", "Bild-ü.plt", "Bild-ü.png"}) {
-        EXPECT_TRUE(fs::exists(widePath(name))) << name;
+        EXPECT_TRUE(fs::exists(utf8Path(name))) << name;
     }
     EXPECT_EQ(render(argumentsOf(run.out)).code, renderOk) << "its line runs again: " << run.out;
 }
