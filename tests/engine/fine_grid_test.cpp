@@ -1,0 +1,101 @@
+#include "generator/engine/fine_grid.h"
+
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CellLayout layouts[] = {centreLayout, quadrantLayout};
+
+// At scale 1 every pixel maps to the cell that the plotter writes there.
+TEST(FineGrid, ScaleOneIsThePlotter) {
+    for (const CellLayout layout : layouts) {
+        FrameBuffer columns{}, rows{};
+        for (int i = 0; i <= lastColumn; ++i) {
+            for (int j = 0; j <= lastRow; ++j) {
+                plotCellInto(columns, layout, lastColumn, lastRow, i, j,
+                             static_cast<std::uint8_t>(i));
+                plotCellInto(rows, layout, lastColumn, lastRow, i, j, static_cast<std::uint8_t>(j));
+            }
+        }
+        const FineGrid grid = scaledGrid(1);
+        for (int y = 0; y < screenHeight; ++y) {
+            for (int x = 0; x < screenWidth; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * screenWidth + x);
+                ASSERT_EQ(gridColumnOf(grid, layout, x), columns[at]) << x << ',' << y;
+                ASSERT_EQ(gridRowOf(grid, layout, y), rows[at]) << x << ',' << y;
+            }
+        }
+    }
+}
+
+// At scale K each grid column i lands on the four columns the plotter's tables give with
+// the last column 80K - 1 (rows alike with 50K - 1).
+TEST(FineGrid, FinerScalesMirrorAsThePlotter) {
+    for (const int k : {2, 3, 64}) {
+        const FineGrid grid = scaledGrid(k);
+        ASSERT_EQ(grid.width, 320 * k);
+        ASSERT_EQ(grid.height, 200 * k);
+        const int n = grid.columns;
+        const int m = grid.rows;
+        for (int i = 0; i < n; ++i) {
+            for (const int x : {i, 2 * n - 1 - i, 2 * n + i, 4 * n - 1 - i}) {
+                ASSERT_EQ(gridColumnOf(grid, centreLayout, x), i) << k << ": " << x;
+            }
+            for (const int x : {n - 1 - i, n + i, 3 * n - 1 - i, 3 * n + i}) {
+                ASSERT_EQ(gridColumnOf(grid, quadrantLayout, x), i) << k << ": " << x;
+            }
+        }
+        for (int j = 0; j < m; ++j) {
+            for (const int y : {j, 2 * m - 1 - j, 2 * m + j, 4 * m - 1 - j}) {
+                ASSERT_EQ(gridRowOf(grid, centreLayout, y), j) << k << ": " << y;
+            }
+            for (const int y : {m - 1 - j, m + j, 3 * m - 1 - j, 3 * m + j}) {
+                ASSERT_EQ(gridRowOf(grid, quadrantLayout, y), j) << k << ": " << y;
+            }
+        }
+    }
+}
+
+// A size that is not 4:3 is the centre of the 4:3 picture that covers it, and stays
+// symmetric about its centre lines, odd sides included.
+TEST(FineGrid, SizesCutTheCoveringPictureAroundItsCentre) {
+    const struct {
+        int width, height;
+        int columns, rows;
+    } cases[] = {
+        {1920, 1080, 480, 360}, {3840, 2160, 960, 720}, {7680, 4320, 1920, 1440},
+        {3840, 2880, 960, 720}, {1080, 1920, 640, 480}, {16384, 16384, 5464, 4098},
+        {1, 1, 4, 3},           {1001, 333, 252, 189},  {320, 200, 80, 60},
+    };
+    for (const auto &c : cases) {
+        const FineGrid cut = sizedGrid(c.width, c.height);
+        EXPECT_EQ(cut.columns, c.columns) << c.width << 'x' << c.height;
+        EXPECT_EQ(cut.rows, c.rows) << c.width << 'x' << c.height;
+        EXPECT_EQ(cut.width, c.width);
+        EXPECT_EQ(cut.height, c.height);
+        const FineGrid whole = sizedGrid(4 * cut.columns, 4 * cut.rows);
+        ASSERT_EQ(whole.columns, cut.columns);
+        for (const CellLayout layout : layouts) {
+            const int dx = (whole.width - cut.width) / 2;
+            for (int x = 0; x < cut.width; ++x) {
+                const int mirror = gridColumnOf(cut, layout, cut.width - 1 - x);
+                ASSERT_EQ(gridColumnOf(cut, layout, x), mirror) << c.width << ": " << x;
+                if ((whole.width - cut.width) % 2 == 0) {
+                    ASSERT_EQ(gridColumnOf(cut, layout, x), gridColumnOf(whole, layout, x + dx));
+                }
+            }
+            const int dy = (whole.height - cut.height) / 2;
+            for (int y = 0; y < cut.height; ++y) {
+                const int mirror = gridRowOf(cut, layout, cut.height - 1 - y);
+                ASSERT_EQ(gridRowOf(cut, layout, y), mirror) << c.height << ": " << y;
+                if ((whole.height - cut.height) % 2 == 0) {
+                    ASSERT_EQ(gridRowOf(cut, layout, y), gridRowOf(whole, layout, y + dy));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
