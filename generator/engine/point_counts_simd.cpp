@@ -69,33 +69,121 @@ HWY_INLINE V doubledProduct(V x, V y) {
 
 // ---- the Julia-based kind (mode reportAlways) ----
 
-template <bool filterOn>
-HWY_INLINE V juliaCounts(D d, V x0, V y0, V cR, V cI, std::int32_t maxIterations) {
-    M overflow = hn::FirstN(d, 0);
-    V x = shiftDown14(x0);
-    V x2 = square<filterOn, true>(d, x, overflow);
-    V y = shiftDown14(y0);
-    V y2 = square<filterOn, true>(d, y, overflow);
-    V count = hn::Zero(d);
-    M done = overflow;
-    for (std::int32_t step = 0; step < maxIterations; ++step) {
-        done = hn::Or(done, overflow);
-        if constexpr (!filterOn) {
-            done = hn::Or(done, negative(d, hn::Add(x2, y2)));
-        }
-        if (hn::AllTrue(d, done)) {
-            break;
-        }
-        // The lanes still going count this step (a true mask lane is -1).
-        count = hn::Sub(count, hn::VecFromMask(d, hn::Not(done)));
-        const V nextX = shiftDown14(hn::Add(hn::Sub(x2, y2), cR));
-        y = shiftDown14(hn::Sub(doubledProduct(x, y), cI));
-        x = nextX;
-        x2 = square<filterOn, true>(d, x, overflow);
-        y2 = square<filterOn, true>(d, y, overflow);
+// One row of points at a time, each lane working on its own point. Counts differ a great deal
+// between neighbouring points, so a lane whose point has failed or reached the limit hands its
+// count out and starts on the next point of the row, instead of idling until the slowest lane
+// of its vector is done.
+template <bool filterOn> class JuliaRow {
+  public:
+    JuliaRow(D d, const Fixed28 *xs, std::size_t n, Fixed28 y0, std::uint16_t *counts)
+        : d_(d), xs_(xs), n_(n), counts_(counts) {
+        yStart_ = ::shiftDown14(y0);
+        yOverflow_ = false;
+        y2Start_ = squareFixed(yStart_, ReportMode::reportAlways, filterOn, yOverflow_);
     }
-    return count;
-}
+
+    void run(Fixed28 cR, Fixed28 cI, std::int32_t maxIterations) {
+        const V cRv = hn::Set(d_, cR);
+        const V cIv = hn::Set(d_, cI);
+        const V limit = hn::Set(d_, maxIterations);
+        const V one = hn::Set(d_, 1);
+        for (std::size_t l = 0; l < hn::Lanes(d_); ++l) {
+            start(l);
+        }
+        load();
+        for (;;) {
+            M done = hn::Or(overflow_, hn::Not(hn::Lt(count_, limit)));
+            if constexpr (!filterOn) {
+                done = hn::Or(done, negative(d_, hn::Add(x2_, y2_)));
+            }
+            const M finished = hn::AndNot(idle_, done);
+            if (!hn::AllFalse(d_, finished)) {
+                if (!handOver(finished)) {
+                    return;
+                }
+                continue; // a new point may fail before its first step
+            }
+            // Every lane that is not idle takes this step.
+            count_ = hn::Add(count_, one);
+            const V nextX = shiftDown14(hn::Add(hn::Sub(x2_, y2_), cRv));
+            y_ = shiftDown14(hn::Sub(doubledProduct(x_, y_), cIv));
+            x_ = nextX;
+            x2_ = square<filterOn, true>(d_, x_, overflow_);
+            y2_ = square<filterOn, true>(d_, y_, overflow_);
+        }
+    }
+
+  private:
+    static constexpr std::size_t most = HWY_MAX_BYTES / sizeof(std::int32_t);
+    static constexpr std::int32_t noPoint = -1;
+
+    // Lane l starts on the next point of the row, or idles when there is none.
+    void start(std::size_t l) {
+        if (next_ == n_) {
+            index_[l] = noPoint;
+            overflow[l] = -1;
+            return;
+        }
+        bool overflowed = yOverflow_;
+        x[l] = ::shiftDown14(xs_[next_]);
+        x2[l] = squareFixed(x[l], ReportMode::reportAlways, filterOn, overflowed);
+        y[l] = yStart_;
+        y2[l] = y2Start_;
+        count[l] = 0;
+        overflow[l] = overflowed ? -1 : 0;
+        index_[l] = static_cast<std::int32_t>(next_++);
+    }
+
+    // The finished lanes give their counts and start again; false when every lane idles.
+    bool handOver(M finished) {
+        HWY_ALIGN std::int32_t ended[most];
+        hn::Store(hn::VecFromMask(d_, finished), d_, ended);
+        store();
+        bool working = false;
+        for (std::size_t l = 0; l < hn::Lanes(d_); ++l) {
+            if (ended[l] != 0) {
+                counts_[index_[l]] = static_cast<std::uint16_t>(count[l]);
+                start(l);
+            }
+            working = working || index_[l] != noPoint;
+        }
+        load();
+        return working;
+    }
+
+    void load() {
+        x_ = hn::Load(d_, x);
+        y_ = hn::Load(d_, y);
+        x2_ = hn::Load(d_, x2);
+        y2_ = hn::Load(d_, y2);
+        count_ = hn::Load(d_, count);
+        overflow_ = hn::MaskFromVec(hn::Load(d_, overflow));
+        idle_ = hn::Eq(hn::Load(d_, index_), hn::Set(d_, noPoint));
+    }
+
+    void store() {
+        hn::Store(x_, d_, x);
+        hn::Store(y_, d_, y);
+        hn::Store(x2_, d_, x2);
+        hn::Store(y2_, d_, y2);
+        hn::Store(count_, d_, count);
+        hn::Store(hn::VecFromMask(d_, overflow_), d_, overflow);
+    }
+
+    D d_;
+    const Fixed28 *xs_;
+    std::size_t n_;
+    std::uint16_t *counts_;
+    std::size_t next_ = 0;
+    Fixed14 yStart_ = 0;
+    Fixed28 y2Start_ = 0;
+    bool yOverflow_ = false;
+    V x_, y_, x2_, y2_, count_;
+    M overflow_, idle_;
+    // The lanes as numbers, while points are handed over.
+    HWY_ALIGN std::int32_t x[most], y[most], x2[most], y2[most], count[most], overflow[most];
+    HWY_ALIGN std::int32_t index_[most];
+};
 
 // ---- the Mandel-based kind (mode reportWhenFiltered) ----
 
@@ -170,8 +258,8 @@ template <bool filterOn> HWY_INLINE V mandelCounters(D d, V cR, V cI, std::int32
 }
 
 template <bool filterOn>
-void countRowAs(const CountRule &rule, const Fixed28 *xs, std::size_t n, Fixed28 y,
-                std::uint16_t *counts) {
+void mandelRow(const CountRule &rule, const Fixed28 *xs, std::size_t n, Fixed28 y,
+               std::uint16_t *counts) {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
     HWY_ALIGN std::int32_t points[HWY_MAX_BYTES / sizeof(std::int32_t)] = {};
@@ -182,18 +270,22 @@ void countRowAs(const CountRule &rule, const Fixed28 *xs, std::size_t n, Fixed28
         const std::size_t here = std::min(lanes, n - k);
         std::copy(xs + k, xs + k + here, points);
         std::fill(points + here, points + lanes, xs[k]); // spare lanes repeat a real point
-        const V column = hn::Load(d, points);
-        V result;
-        if (rule.kind == juliaBased) {
-            result = juliaCounts<filterOn>(d, column, row, hn::Set(d, rule.cR), hn::Set(d, rule.cI),
-                                           rule.iterations);
-        } else {
-            result = mandelCounters<filterOn>(d, column, row, limit);
-        }
-        hn::Store(result, d, results);
+        hn::Store(mandelCounters<filterOn>(d, hn::Load(d, points), row, limit), d, results);
         for (std::size_t l = 0; l < here; ++l) {
             counts[k + l] = static_cast<std::uint16_t>(results[l]);
         }
+    }
+}
+
+template <bool filterOn>
+void countRowAs(const CountRule &rule, const Fixed28 *xs, std::size_t n, Fixed28 y,
+                std::uint16_t *counts) {
+    if (rule.kind != juliaBased) {
+        mandelRow<filterOn>(rule, xs, n, y, counts);
+    } else if (rule.iterations <= 0) {
+        std::fill(counts, counts + n, 0);
+    } else if (n > 0) {
+        JuliaRow<filterOn>(D(), xs, n, y, counts).run(rule.cR, rule.cI, rule.iterations);
     }
 }
 
