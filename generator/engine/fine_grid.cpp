@@ -1,5 +1,7 @@
 #include "generator/engine/fine_grid.h"
 
+#include "generator/engine/grid.h"
+
 #include <algorithm>
 
 namespace {
@@ -40,4 +42,77 @@ std::int32_t gridColumnOf(const FineGrid &grid, CellLayout layout, std::int32_t 
 
 std::int32_t gridRowOf(const FineGrid &grid, CellLayout layout, std::int32_t y) {
     return gridIndexOf(grid.rows, grid.height, layout, y);
+}
+
+namespace {
+
+// The grid indices that the picture's pixels use, lowest and highest: a cut picture may show
+// only part of a tile.
+struct IndexRange {
+    std::int32_t first = 0;
+    std::int32_t last = -1;
+};
+
+// Each pixel's grid index, made relative to the first index used; the range of indices used.
+IndexRange indexMap(std::vector<std::int32_t> &map) {
+    IndexRange range{map.front(), map.front()};
+    for (const std::int32_t index : map) {
+        range.first = std::min(range.first, index);
+        range.last = std::max(range.last, index);
+    }
+    for (std::int32_t &index : map) {
+        index -= range.first;
+    }
+    return range;
+}
+
+std::vector<Fixed28> gridPoints(IndexRange range, Fixed28 step, Fixed28 origin) {
+    std::vector<Fixed28> points;
+    for (std::int32_t index = range.first; index <= range.last; ++index) {
+        points.push_back(gridPoint(index, step, origin));
+    }
+    return points;
+}
+
+} // namespace
+
+FinePicture::FinePicture(const PatternParameters &pattern, const FineGrid &grid,
+                         const GridCounting &how)
+    : grid_(grid), columnAt_(static_cast<std::size_t>(grid.width)),
+      rowAt_(static_cast<std::size_t>(grid.height)) {
+    PatternParameters shown = pattern;
+    orderBounds(shown.window);
+    notePatternStart(shown);
+
+    const CellLayout layout = pattern.look.cellLayout;
+    for (std::int32_t x = 0; x < grid.width; ++x) {
+        columnAt_[static_cast<std::size_t>(x)] = gridColumnOf(grid, layout, x);
+    }
+    for (std::int32_t y = 0; y < grid.height; ++y) {
+        rowAt_[static_cast<std::size_t>(y)] = gridRowOf(grid, layout, y);
+    }
+    const IndexRange columns = indexMap(columnAt_);
+    const IndexRange rows = indexMap(rowAt_);
+    counted_ = columns.last - columns.first + 1;
+    for (std::int32_t &at : rowAt_) {
+        at *= counted_;
+    }
+
+    const GridSetup setup = gridSetup(shown.window, grid.columns - 1, grid.rows - 1);
+    const std::vector<Fixed28> xs = gridPoints(columns, setup.xStep, setup.xOrigin);
+    const std::vector<Fixed28> ys = gridPoints(rows, setup.yStep, setup.yOrigin);
+    const CountRule rule{pattern.kind, toFixed28(pattern.cRe), toFixed28(pattern.cIm),
+                         pattern.iterations, pattern.wrapFilter != 0};
+    std::vector<std::uint16_t> counts(xs.size() * ys.size());
+    countGrid(rule, xs, ys, counts, how);
+    colours_.resize(counts.size());
+    std::transform(counts.begin(), counts.end(), colours_.begin(),
+                   [&](std::uint16_t count) { return cellColour(pattern.look, count); });
+}
+
+void FinePicture::row(std::int32_t y, std::uint8_t *pixels) const {
+    const std::uint8_t *const colours = colours_.data() + rowAt_[static_cast<std::size_t>(y)];
+    for (std::size_t x = 0; x < columnAt_.size(); ++x) {
+        pixels[x] = colours[columnAt_[x]];
+    }
 }

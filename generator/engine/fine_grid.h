@@ -7,9 +7,12 @@
 // axis the grid index of a pixel therefore runs up and down with a period of two tiles.
 #pragma once
 
+#include "generator/engine/patterns.h"
 #include "generator/engine/plotter.h"
+#include "generator/engine/point_counts.h"
 
 #include <cstdint>
+#include <vector>
 
 struct FineGrid {
     std::int32_t columns = 80; // points across one tile, and down it
@@ -18,9 +21,14 @@ struct FineGrid {
     std::int32_t height = 200;
 };
 
-// The finest scale whose grid is worth drawing, and the largest picture side of --size.
+// The finest scale and the largest picture side that can be asked for.
 constexpr int largestScale = 64;
 constexpr int largestSide = 16384;
+// Fixed14 holds 16384 values per unit, so a grid step below 1/16384 puts neighbouring points
+// on the same starting value. The narrowest window the generator draws is 0.3 wide (the
+// default minStep): up to this scale, 4880 points across a tile, its neighbouring points still
+// differ; a finer grid adds no detail to it.
+constexpr int finestUsefulScale = 61;
 
 // K times finer in each direction: (80K) x (50K) points, a picture of 320K x 200K.
 FineGrid scaledGrid(int k);
@@ -33,3 +41,24 @@ FineGrid sizedGrid(int width, int height);
 // odd side keeps its middle column or row once, so it stays symmetric about its centre line.
 std::int32_t gridColumnOf(const FineGrid &grid, CellLayout layout, std::int32_t x);
 std::int32_t gridRowOf(const FineGrid &grid, CellLayout layout, std::int32_t y);
+
+// A pattern drawn on a fine grid: the colours of the grid points that the picture shows,
+// from which its rows are made one at a time, so that the whole picture is never held.
+class FinePicture {
+  public:
+    // Counts the points with the kernel and threads of `how`. The pattern is noted as the one
+    // shown, with its window's bounds in order, as the screen's patterns are.
+    FinePicture(const PatternParameters &pattern, const FineGrid &grid, const GridCounting &how);
+
+    std::int32_t width() const { return grid_.width; }
+    std::int32_t height() const { return grid_.height; }
+    // Row y of the picture, width() palette register numbers.
+    void row(std::int32_t y, std::uint8_t *pixels) const;
+
+  private:
+    FineGrid grid_;
+    // For each picture column and row, the place of its grid point among the colours.
+    std::vector<std::int32_t> columnAt_, rowAt_;
+    std::int32_t counted_ = 0; // grid columns counted
+    std::vector<std::uint8_t> colours_;
+};
