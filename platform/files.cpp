@@ -2,9 +2,12 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +176,43 @@ std::int16_t writeAll(std::int16_t handle, std::span<const std::uint8_t> bytes) 
         done += static_cast<std::size_t>(count);
     }
     return 0;
+}
+
+// The temporary files being written, for the signal handler to remove: plain bytes that it
+// can read at any moment.
+struct TemporaryName {
+    char name[4096];
+    volatile std::sig_atomic_t used;
+};
+TemporaryName temporaries[16];
+
+void noteTemporary(const std::string &name) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used == 0 && name.size() < sizeof slot.name) {
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            slot.used = 1;
+            return;
+        }
+    }
+}
+
+void forgetTemporary(const std::string &name) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used != 0 && name == slot.name) {
+            slot.used = 0;
+        }
+    }
+}
+
+extern "C" void removeTemporariesAndEnd(int signalNumber) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used != 0) {
+            unlink(slot.name);
+        }
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }
 
 } // namespace
@@ -376,6 +416,7 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     if (handle < 0) {
         return FileResult{static_cast<std::int16_t>(-handle)};
     }
+    noteTemporary(temporary);
     std::int16_t error = writeAll(handle, bytes);
     if (error == 0 && commitFile(handle) == 0) {
         error = lastFileError();
@@ -385,6 +426,7 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     }
     if (error != 0) {
         deleteFile(temporary);
+        forgetTemporary(temporary);
         return FileResult{error};
     }
     staged.temporary = temporary;
@@ -399,6 +441,7 @@ FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
         discardStagedFile(staged);
         return FileResult{static_cast<std::int16_t>(-result)};
     }
+    forgetTemporary(staged.temporary);
     staged.temporary.clear();
     return FileResult{};
 }
@@ -406,6 +449,7 @@ FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
 void discardStagedFile(StagedFile &staged) {
     if (!staged.temporary.empty()) {
         deleteFile(staged.temporary);
+        forgetTemporary(staged.temporary);
         staged.temporary.clear();
     }
 }
@@ -451,4 +495,56 @@ FileResult writeFilesTogether(std::span<const FileToWrite> files, WhenTaken when
 
 FileFaults &simulatedFileFaults() {
     return faults;
+}
+
+StreamedFile::StreamedFile(const std::string &target) {
+    // An empty file staged first: its temporary name is then this file's.
+    result_ = stageFile(target, {}, staged_);
+    if (!result_.ok()) {
+        return;
+    }
+    handle_ = openFile(staged_.temporary, accessWrite);
+    if (handle_ < 0) {
+        result_ = FileResult{static_cast<std::int16_t>(-handle_)};
+        discardStagedFile(staged_);
+    }
+}
+
+StreamedFile::~StreamedFile() {
+    close();
+    discardStagedFile(staged_);
+}
+
+bool StreamedFile::append(std::span<const std::uint8_t> bytes) {
+    if (result_.ok()) {
+        result_ = FileResult{writeAll(handle_, bytes)};
+    }
+    return result_.ok();
+}
+
+void StreamedFile::close() {
+    if (handle_ >= 0) {
+        if (closeFile(handle_) == 0 && result_.ok()) {
+            result_ = FileResult{lastFileError()};
+        }
+        handle_ = -1;
+    }
+}
+
+FileResult StreamedFile::place(WhenTaken whenTaken) {
+    if (result_.ok() && commitFile(handle_) == 0) {
+        result_ = FileResult{lastFileError()};
+    }
+    close();
+    if (result_.ok()) {
+        result_ = placeStagedFile(staged_, whenTaken);
+    }
+    discardStagedFile(staged_);
+    return result_;
+}
+
+void removeTemporaryFilesOnSignals() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signalNumber, removeTemporariesAndEnd);
+    }
 }
