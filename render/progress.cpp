@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr auto firstShown = std::chrono::seconds(1);
 constexpr auto redrawn = std::chrono::milliseconds(250);
 
 double seconds(std::chrono::steady_clock::duration d) {
@@ -24,7 +23,8 @@ std::string progressText(std::string_view stage, double done, double secondsLeft
     return text;
 }
 
-ProgressLine::ProgressLine(std::ostream &err, bool shown) : err_(err), shown_(shown) {}
+ProgressLine::ProgressLine(std::ostream &err, bool shown, std::chrono::milliseconds firstShown)
+    : err_(err), shown_(shown), firstShown_(firstShown) {}
 
 ProgressLine::~ProgressLine() {
     clear();
@@ -37,7 +37,7 @@ void ProgressLine::stage(std::string_view what) {
 
 void ProgressLine::update(double done) {
     const Clock::time_point now = Clock::now();
-    if (!shown_ || now - start_ < firstShown || now - lastDrawn_ < redrawn) {
+    if (!shown_ || now - start_ < firstShown_ || now - lastDrawn_ < redrawn) {
         return;
     }
     lastDrawn_ = now;

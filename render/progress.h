@@ -10,7 +10,9 @@
 class ProgressLine {
   public:
     // `shown`: whether the stream is a terminal; nothing is ever written when it is not.
-    ProgressLine(std::ostream &err, bool shown);
+    // Work shorter than `firstShown` shows no line at all.
+    ProgressLine(std::ostream &err, bool shown,
+                 std::chrono::milliseconds firstShown = std::chrono::seconds(1));
     ~ProgressLine();
 
     // A new stage of the work ("drawing", "writing"), timed from now.
@@ -25,6 +27,7 @@ class ProgressLine {
     using Clock = std::chrono::steady_clock;
     std::ostream &err_;
     bool shown_;
+    std::chrono::milliseconds firstShown_;
     bool showing_ = false;
     std::string stage_;
     Clock::time_point start_ = Clock::now();      // of the whole work

@@ -1,6 +1,11 @@
 #include "generator/engine/fine_grid.h"
 
+#include "generator/engine/grid.h"
+#include "generator/engine/pace.h"
+#include "generator/settings.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,67 @@ TEST(FineGrid, SizesCutTheCoveringPictureAroundItsCentre) {
             }
         }
     }
+}
+
+// At scale 1 the fine picture, counted by the fast kernel on several threads, is the
+// screen's picture byte for byte.
+TEST(FinePicture, ScaleOneIsTheScreensPicture) {
+    HeadlessMachine m;
+    setMachine(&m);
+    settings = Settings{};
+    settings.delayCount = 0;
+    resetPace();
+    const PatternWindow juliaWindow{-1.0, -0.9, 1.1, 1.0};
+    const PatternWindow mandelWindow{-1.5, -1.2, 0.6, 1.2};
+    const struct {
+        const char *name;
+        PatternParameters pattern;
+    } cases[] = {
+        {"julia", {juliaBased, -0.8, 0.15, juliaWindow, {centreLayout, 3, 7}, 30, 1}},
+        {"julia, filter off",
+         {juliaBased, -0.8, 0.15, juliaWindow, {quadrantLayout, 3, 7}, 1000, 0}},
+        {"julia, beyond the range",
+         {juliaBased, -0.1, 1.05, {-10, -1, 12, 1}, {centreLayout, 1, 1}, 30, 0}},
+        {"julia, no steps", {juliaBased, -0.8, 0.15, juliaWindow, {quadrantLayout, 5, 9}, -1, 1}},
+        {"mandel", {mandelBased, 0, 0, mandelWindow, {quadrantLayout, 2, 5}, 30, 1}},
+        {"mandel, bounds exchanged",
+         {mandelBased, 0, 0, {0.6, 1.2, -1.5, -1.2}, {centreLayout, 2, 5}, 256, 1}},
+        {"mandel, wrapping past 8.0",
+         {mandelBased, 0, 0, {5.0, -20.0, 11.0, 40.0}, {quadrantLayout, 7, 9}, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        drawPattern(c.pattern);
+        const FinePicture picture(c.pattern, scaledGrid(1), {CountKernel::fast, 3, {}});
+        ASSERT_EQ(picture.width(), screenWidth);
+        ASSERT_EQ(picture.height(), screenHeight);
+        FrameBuffer rows{};
+        for (int y = 0; y < screenHeight; ++y) {
+            picture.row(y, rows.data() + y * screenWidth);
+        }
+        EXPECT_EQ(rows, m.frameBuffer) << c.name;
+    }
+}
+
+// Below the finest useful scale every two neighbouring points of the narrowest window the
+// generator draws start on different Fixed14 values; one scale beyond, some do not.
+TEST(FineGrid, TheFinestUsefulScale) {
+    const Settings defaults;
+    const double narrowest = defaults.realAxis.minStep;
+    const auto neighboursDiffer = [&](int k) {
+        const FineGrid grid = scaledGrid(k);
+        const GridSetup setup = gridSetup({-0.7, -0.7, -0.7 + narrowest, -0.7 + narrowest},
+                                          grid.columns - 1, grid.rows - 1);
+        for (int i = 1; i < grid.columns; ++i) {
+            if (shiftDown14(gridPoint(i, setup.xStep, setup.xOrigin)) ==
+                shiftDown14(gridPoint(i - 1, setup.xStep, setup.xOrigin))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(neighboursDiffer(finestUsefulScale));
+    EXPECT_FALSE(neighboursDiffer(finestUsefulScale + 1));
+    EXPECT_EQ(defaults.imagAxis.minStep, narrowest);
 }
 
 } // namespace
