@@ -63,6 +63,20 @@ TEST(FineGrid, FinerScalesMirrorAsThePlotter) {
     }
 }
 
+// Along one axis of `cut`: every pixel shows what its mirror image shows, and, where the cut
+// can be centred exactly, what the pixel under it in `whole` shows.
+template <typename IndexOf>
+void expectCentredCut(const FineGrid &cut, const FineGrid &whole, int cutSide, int wholeSide,
+                      IndexOf indexOf) {
+    const int shift = (wholeSide - cutSide) / 2;
+    for (int p = 0; p < cutSide; ++p) {
+        ASSERT_EQ(indexOf(cut, p), indexOf(cut, cutSide - 1 - p)) << cutSide << ": " << p;
+        if ((wholeSide - cutSide) % 2 == 0) {
+            ASSERT_EQ(indexOf(cut, p), indexOf(whole, p + shift)) << cutSide << ": " << p;
+        }
+    }
+}
+
 // A size that is not 4:3 is the centre of the 4:3 picture that covers it, and stays
 // symmetric about its centre lines, odd sides included.
 TEST(FineGrid, SizesCutTheCoveringPictureAroundItsCentre) {
@@ -83,22 +97,10 @@ TEST(FineGrid, SizesCutTheCoveringPictureAroundItsCentre) {
         const FineGrid whole = sizedGrid(4 * cut.columns, 4 * cut.rows);
         ASSERT_EQ(whole.columns, cut.columns);
         for (const CellLayout layout : layouts) {
-            const int dx = (whole.width - cut.width) / 2;
-            for (int x = 0; x < cut.width; ++x) {
-                const int mirror = gridColumnOf(cut, layout, cut.width - 1 - x);
-                ASSERT_EQ(gridColumnOf(cut, layout, x), mirror) << c.width << ": " << x;
-                if ((whole.width - cut.width) % 2 == 0) {
-                    ASSERT_EQ(gridColumnOf(cut, layout, x), gridColumnOf(whole, layout, x + dx));
-                }
-            }
-            const int dy = (whole.height - cut.height) / 2;
-            for (int y = 0; y < cut.height; ++y) {
-                const int mirror = gridRowOf(cut, layout, cut.height - 1 - y);
-                ASSERT_EQ(gridRowOf(cut, layout, y), mirror) << c.height << ": " << y;
-                if ((whole.height - cut.height) % 2 == 0) {
-                    ASSERT_EQ(gridRowOf(cut, layout, y), gridRowOf(whole, layout, y + dy));
-                }
-            }
+            expectCentredCut(cut, whole, cut.width, whole.width,
+                             [&](const FineGrid &g, int x) { return gridColumnOf(g, layout, x); });
+            expectCentredCut(cut, whole, cut.height, whole.height,
+                             [&](const FineGrid &g, int y) { return gridRowOf(g, layout, y); });
         }
     }
 }
