@@ -120,18 +120,18 @@ template <bool filterOn> class JuliaRow {
     // Lane l starts on the next point of the row, or idles when there is none.
     void start(std::size_t l) {
         if (next_ == n_) {
-            index_[l] = noPoint;
-            overflow[l] = -1;
+            held_.point[l] = noPoint;
+            held_.overflow[l] = -1;
             return;
         }
         bool overflowed = yOverflow_;
-        x[l] = ::shiftDown14(xs_[next_]);
-        x2[l] = squareFixed(x[l], ReportMode::reportAlways, filterOn, overflowed);
-        y[l] = yStart_;
-        y2[l] = y2Start_;
-        count[l] = 0;
-        overflow[l] = overflowed ? -1 : 0;
-        index_[l] = static_cast<std::int32_t>(next_++);
+        held_.x[l] = ::shiftDown14(xs_[next_]);
+        held_.x2[l] = squareFixed(held_.x[l], ReportMode::reportAlways, filterOn, overflowed);
+        held_.y[l] = yStart_;
+        held_.y2[l] = y2Start_;
+        held_.count[l] = 0;
+        held_.overflow[l] = overflowed ? -1 : 0;
+        held_.point[l] = static_cast<std::int32_t>(next_++);
     }
 
     // The finished lanes give their counts and start again; false when every lane idles.
@@ -142,32 +142,32 @@ template <bool filterOn> class JuliaRow {
         bool working = false;
         for (std::size_t l = 0; l < hn::Lanes(d_); ++l) {
             if (ended[l] != 0) {
-                counts_[index_[l]] = static_cast<std::uint16_t>(count[l]);
+                counts_[held_.point[l]] = static_cast<std::uint16_t>(held_.count[l]);
                 start(l);
             }
-            working = working || index_[l] != noPoint;
+            working = working || held_.point[l] != noPoint;
         }
         load();
         return working;
     }
 
     void load() {
-        x_ = hn::Load(d_, x);
-        y_ = hn::Load(d_, y);
-        x2_ = hn::Load(d_, x2);
-        y2_ = hn::Load(d_, y2);
-        count_ = hn::Load(d_, count);
-        overflow_ = hn::MaskFromVec(hn::Load(d_, overflow));
-        idle_ = hn::Eq(hn::Load(d_, index_), hn::Set(d_, noPoint));
+        x_ = hn::Load(d_, held_.x);
+        y_ = hn::Load(d_, held_.y);
+        x2_ = hn::Load(d_, held_.x2);
+        y2_ = hn::Load(d_, held_.y2);
+        count_ = hn::Load(d_, held_.count);
+        overflow_ = hn::MaskFromVec(hn::Load(d_, held_.overflow));
+        idle_ = hn::Eq(hn::Load(d_, held_.point), hn::Set(d_, noPoint));
     }
 
     void store() {
-        hn::Store(x_, d_, x);
-        hn::Store(y_, d_, y);
-        hn::Store(x2_, d_, x2);
-        hn::Store(y2_, d_, y2);
-        hn::Store(count_, d_, count);
-        hn::Store(hn::VecFromMask(d_, overflow_), d_, overflow);
+        hn::Store(x_, d_, held_.x);
+        hn::Store(y_, d_, held_.y);
+        hn::Store(x2_, d_, held_.x2);
+        hn::Store(y2_, d_, held_.y2);
+        hn::Store(count_, d_, held_.count);
+        hn::Store(hn::VecFromMask(d_, overflow_), d_, held_.overflow);
     }
 
     D d_;
@@ -180,9 +180,12 @@ template <bool filterOn> class JuliaRow {
     bool yOverflow_ = false;
     V x_, y_, x2_, y2_, count_;
     M overflow_, idle_;
-    // The lanes as numbers, while points are handed over.
-    HWY_ALIGN std::int32_t x[most], y[most], x2[most], y2[most], count[most], overflow[most];
-    HWY_ALIGN std::int32_t index_[most];
+    // The lanes as numbers, while points are handed over; `point` is the index of each lane's
+    // point in the row.
+    struct Held {
+        HWY_ALIGN std::int32_t x[most], y[most], x2[most], y2[most], count[most], overflow[most];
+        HWY_ALIGN std::int32_t point[most];
+    } held_;
 };
 
 // ---- the Mandel-based kind (mode reportWhenFiltered) ----
