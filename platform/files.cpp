@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +400,8 @@ std::string describeFileError(std::int16_t code) {
         return "a file of that name exists already";
     case errorGeneralFailure:
         return "input/output error";
+    case errorIsFolder:
+        return "is a directory";
     default:
         return "file error " + std::to_string(code);
     }
@@ -464,33 +467,238 @@ FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t
     return placeStagedFile(staged, whenTaken);
 }
 
-FileResult writeFilesTogether(std::span<const FileToWrite> files, WhenTaken whenTaken,
-                              std::size_t *failed) {
-    std::vector<StagedFile> staged(files.size());
-    FileResult result;
+namespace {
+
+// One file of a set being written: where it goes, its bytes, and its place in the caller's list.
+struct PendingFile {
+    std::string path;
+    std::span<const std::uint8_t> bytes;
     std::size_t index = 0;
-    while (index < files.size() && result.ok()) {
-        result = stageFile(files[index].name, files[index].bytes, staged[index]);
-        index += result.ok() ? 1 : 0;
+};
+
+struct SetResult {
+    FileResult result;
+    std::size_t failed = 0; // the caller's index of the file that failed
+};
+
+// Stages every file, runs `beforePlacing` (the writes that cannot wait or be undone), then
+// places the staged files; when one cannot be placed those placed before it are removed again.
+template <typename BeforePlacing>
+SetResult writeTogether(const std::vector<PendingFile> &files, WhenTaken whenTaken,
+                        BeforePlacing beforePlacing) {
+    std::vector<StagedFile> staged(files.size());
+    SetResult outcome;
+    std::size_t index = 0;
+    while (index < files.size() && outcome.result.ok()) {
+        outcome.result = stageFile(files[index].path, files[index].bytes, staged[index]);
+        if (!outcome.result.ok()) {
+            outcome.failed = files[index].index;
+        }
+        ++index;
+    }
+    if (outcome.result.ok()) {
+        outcome = beforePlacing();
     }
     std::size_t placed = 0;
-    while (result.ok() && placed < files.size()) {
-        result = placeStagedFile(staged[placed], whenTaken);
-        index = placed;
-        placed += result.ok() ? 1 : 0;
+    while (outcome.result.ok() && placed < files.size()) {
+        outcome.result = placeStagedFile(staged[placed], whenTaken);
+        outcome.failed = files[placed].index;
+        placed += outcome.result.ok() ? 1 : 0;
     }
-    if (!result.ok()) {
+    if (!outcome.result.ok()) {
         for (std::size_t i = 0; i < placed; ++i) {
             deleteFile(staged[i].target);
-        }
-        if (failed != nullptr) {
-            *failed = index;
         }
     }
     for (StagedFile &file : staged) {
         discardStagedFile(file);
     }
-    return result;
+    return outcome;
+}
+
+FileResult reported(const SetResult &outcome, std::size_t *failed) {
+    if (!outcome.result.ok() && failed != nullptr) {
+        *failed = outcome.failed;
+    }
+    return outcome.result;
+}
+
+// Writes the bytes into a device or a FIFO as it is, without replacing or emptying it.
+// A device or a FIFO opened to be written straight into: a handle, or the error negated.
+std::int16_t openToWriteInto(const std::string &path) {
+    if (!usableName(path)) {
+        return -errorPathNotFound;
+    }
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return static_cast<std::int16_t>(-dosError(errno));
+    }
+    if (descriptor > INT16_MAX) {
+        close(descriptor);
+        return -errorTooManyOpenFiles;
+    }
+    return static_cast<std::int16_t>(descriptor);
+}
+
+FileResult writeInto(const std::string &path, std::span<const std::uint8_t> bytes) {
+    const std::int16_t handle = openToWriteInto(path);
+    if (handle < 0) {
+        return FileResult{static_cast<std::int16_t>(-handle)};
+    }
+    std::int16_t error = writeAll(handle, bytes);
+    if (close(handle) != 0 && errno != EINTR && error == 0) {
+        error = dosError(errno);
+    }
+    return FileResult{error};
+}
+
+// The folder part of a path ("" for a bare name) and the name after the last slash.
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string lastName(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a link leads, as a path usable from the current folder.
+std::optional<std::string> linkTarget(const std::string &link) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    return target.starts_with('/') ? target : folderOf(link) + target;
+}
+
+OutputPlan refused(const std::string &path, std::int16_t error) {
+    return OutputPlan{OutputWay::refuse, path, error};
+}
+
+// A link whose end exists: the kernel follows it (so that the links of /proc, which lead to
+// no name, work too), and a regular file at its end is replaced under its own name.
+OutputPlan planThroughLink(const std::string &link, const struct stat &end) {
+    if (S_ISDIR(end.st_mode)) {
+        return refused(link, errorIsFolder);
+    }
+    if (!S_ISREG(end.st_mode)) {
+        return OutputPlan{OutputWay::writeInto, link, 0};
+    }
+    char resolved[PATH_MAX];
+    if (realpath(link.c_str(), resolved) == nullptr) {
+        return refused(link, dosError(errno));
+    }
+    return OutputPlan{OutputWay::replaceAtomically, resolved, 0};
+}
+
+} // namespace
+
+OutputKind classifyOutput(const std::string &name) {
+    struct stat status {};
+    if (!usableName(name) || lstat(name.c_str(), &status) != 0) {
+        return OutputKind::missing;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return OutputKind::regularFile;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return OutputKind::link;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return OutputKind::directory;
+    }
+    return OutputKind::deviceOrFifo; // character and block devices, FIFOs, sockets
+}
+
+OutputPlan planOutput(const std::string &name) {
+    constexpr int mostLinks = 40; // as many as the kernel follows
+    std::string path = name;
+    for (int hop = 0; hop <= mostLinks; ++hop) {
+        switch (classifyOutput(path)) {
+        case OutputKind::missing:
+        case OutputKind::regularFile:
+            return OutputPlan{OutputWay::replaceAtomically, path, 0};
+        case OutputKind::deviceOrFifo:
+            return OutputPlan{OutputWay::writeInto, path, 0};
+        case OutputKind::directory:
+            return refused(path, errorIsFolder);
+        case OutputKind::link:
+            break;
+        }
+        struct stat end {};
+        if (stat(path.c_str(), &end) == 0) {
+            return planThroughLink(path, end);
+        }
+        if (errno != ENOENT) {
+            return refused(path, dosError(errno));
+        }
+        // A link to a name not taken yet: the new file is made where the link leads.
+        const auto target = linkTarget(path);
+        if (!target) {
+            return refused(path, errorPathNotFound);
+        }
+        path = *target;
+    }
+    return refused(name, errorPathNotFound);
+}
+
+bool sameFile(const std::string &a, const std::string &b) {
+    // A file that exists is known by its device and inode; a name not taken yet by its
+    // folder's and its own name.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::string name;
+        bool operator==(const Identity &) const = default;
+    };
+    const auto identity = [](const std::string &given) {
+        const std::string path = planOutput(given).path;
+        struct stat status {};
+        if (stat(path.c_str(), &status) == 0) {
+            return Identity{status.st_dev, status.st_ino, ""};
+        }
+        const std::string folder = folderOf(path);
+        if (stat(folder.empty() ? "." : folder.c_str(), &status) == 0) {
+            return Identity{status.st_dev, status.st_ino, lastName(path)};
+        }
+        return Identity{0, 0, path};
+    };
+    return identity(a) == identity(b);
+}
+
+FileResult writeFilesTogether(std::span<const FileToWrite> files, WhenTaken whenTaken,
+                              std::size_t *failed) {
+    std::vector<PendingFile> pending;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        pending.push_back({files[i].name, files[i].bytes, i});
+    }
+    return reported(writeTogether(pending, whenTaken, [] { return SetResult{}; }), failed);
+}
+
+FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed) {
+    std::vector<PendingFile> replaced;
+    std::vector<PendingFile> streams;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const OutputPlan plan = planOutput(files[i].name);
+        if (plan.way == OutputWay::refuse) {
+            return reported(SetResult{FileResult{plan.error}, i}, failed);
+        }
+        auto &kind = plan.way == OutputWay::writeInto ? streams : replaced;
+        kind.push_back({plan.path, files[i].bytes, i});
+    }
+    const auto writeStreams = [&streams] {
+        for (const PendingFile &stream : streams) {
+            const FileResult result = writeInto(stream.path, stream.bytes);
+            if (!result.ok()) {
+                return SetResult{result, stream.index};
+            }
+        }
+        return SetResult{};
+    };
+    return reported(writeTogether(replaced, WhenTaken::replace, writeStreams), failed);
 }
 
 FileFaults &simulatedFileFaults() {
@@ -498,8 +706,21 @@ FileFaults &simulatedFileFaults() {
 }
 
 StreamedFile::StreamedFile(const std::string &target) {
+    const OutputPlan plan = planOutput(target);
+    if (plan.way == OutputWay::refuse) {
+        result_ = FileResult{plan.error};
+        return;
+    }
+    if (plan.way == OutputWay::writeInto) {
+        writesInto_ = true;
+        handle_ = openToWriteInto(plan.path);
+        if (handle_ < 0) {
+            result_ = FileResult{static_cast<std::int16_t>(-handle_)};
+        }
+        return;
+    }
     // An empty file staged first: its temporary name is then this file's.
-    result_ = stageFile(target, {}, staged_);
+    result_ = stageFile(plan.path, {}, staged_);
     if (!result_.ok()) {
         return;
     }
@@ -532,11 +753,11 @@ void StreamedFile::close() {
 }
 
 FileResult StreamedFile::place(WhenTaken whenTaken) {
-    if (result_.ok() && commitFile(handle_) == 0) {
+    if (result_.ok() && !writesInto_ && commitFile(handle_) == 0) {
         result_ = FileResult{lastFileError()};
     }
     close();
-    if (result_.ok()) {
+    if (result_.ok() && !writesInto_) {
         result_ = placeStagedFile(staged_, whenTaken);
     }
     discardStagedFile(staged_);

@@ -23,6 +23,8 @@ constexpr std::int16_t errorSeek = 25;
 constexpr std::int16_t errorGeneralFailure = 31;
 constexpr std::int16_t errorDiskFull = 39;
 constexpr std::int16_t errorFileExists = 80;
+// Not a DOS code: an output that names a folder, which no write may replace.
+constexpr std::int16_t errorIsFolder = 0x100;
 
 // The largest count that readBlock and writeBlock move at one time.
 constexpr int largestBlock = 32767;
@@ -117,6 +119,33 @@ FileResult writeFilesTogether(std::span<const FileToWrite> files,
                               WhenTaken whenTaken = WhenTaken::refuse,
                               std::size_t *failed = nullptr);
 
+// ---- outputs that take the place of what they name ----
+
+// What a name stands for now; a link is not followed.
+enum class OutputKind { missing, regularFile, link, deviceOrFifo, directory };
+OutputKind classifyOutput(const std::string &name);
+
+// How an output is written: a regular file, or a name not taken, is replaced in one step; a
+// device or a FIFO (a terminal, a pipe, /dev/null) is written straight into, since it must
+// stay what it is; a folder is refused (errorIsFolder). A link is followed to what it leads
+// to, and that is written as its kind says.
+enum class OutputWay { replaceAtomically, writeInto, refuse };
+struct OutputPlan {
+    OutputWay way = OutputWay::replaceAtomically;
+    std::string path;       // where the bytes go: the name itself, or the file its links lead to
+    std::int16_t error = 0; // why it is refused
+};
+OutputPlan planOutput(const std::string &name);
+
+// Whether two names lead to one file: the same file where it exists (links followed), else
+// the same name in the same folder.
+bool sameFile(const std::string &a, const std::string &b);
+
+// Writes every output as planOutput says: the files to replace are staged first, then the
+// devices and FIFOs are written, and only when all of that worked are the staged files put
+// in place. On failure `failed` (when given) receives the index of the output that failed.
+FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed = nullptr);
+
 // ---- failures for tests ----
 
 // Failures the services report as a real disk would give them, so that tests can show what
@@ -134,6 +163,8 @@ FileFaults &simulatedFileFaults();
 
 // A file too large to be made in memory first: written piece by piece under a temporary name
 // beside its target, and put in place only when complete. A file never placed is removed.
+// The name is planned as planOutput says: a device or a FIFO is written straight into, a link
+// is followed, a folder refused.
 class StreamedFile {
   public:
     explicit StreamedFile(const std::string &target);
@@ -152,6 +183,7 @@ class StreamedFile {
   private:
     void close();
     StagedFile staged_;
+    bool writesInto_ = false;
     std::int16_t handle_ = -1;
     FileResult result_;
 };

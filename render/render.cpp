@@ -10,7 +10,9 @@
 #include "platform/services.h"
 #include "render/progress.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -80,14 +82,85 @@ std::string sizeName(PictureSize size) {
 }
 
 // The files of one run appear together, or none of them; an earlier run's files of the same
-// names are replaced.
+// names are replaced, and a device, a FIFO or a link named as an output stays what it is.
 std::optional<std::string> writeAll(const std::vector<FileToWrite> &files) {
     std::size_t failed = 0;
-    const FileResult result = writeFilesTogether(files, WhenTaken::replace, &failed);
+    const FileResult result = writeOutputsTogether(files, &failed);
     if (result.ok()) {
         return std::nullopt;
     }
     return "cannot write " + files[failed].name + ": " + result.reason();
+}
+
+// A file the run reads or writes, with the words that named it, for messages.
+struct RunFile {
+    std::string name;
+    std::string namedBy;
+};
+
+std::vector<RunFile> inputsOf(const RenderRequest &request) {
+    std::vector<RunFile> inputs;
+    if (request.from) {
+        for (const std::string_view extension : {".plt", ".bld"}) {
+            const std::string name = pairFileName(*request.from, extension);
+            inputs.push_back({name, "the input " + name + " of --from " + *request.from});
+        }
+    }
+    if (request.paletteFile) {
+        inputs.push_back(
+            {*request.paletteFile, "the input --palette-file " + *request.paletteFile});
+    }
+    return inputs;
+}
+
+// A palette file written back onto itself unturned already holds those colours: it is left
+// as it is, so that the line that draws a picture of random colours again (--palette-file
+// BASE.plt --out BASE) keeps working.
+bool paletteWrittenOntoItself(const RenderRequest &request) {
+    return request.out && request.paletteFile && !request.rotation &&
+           sameFile(*request.out + ".plt", *request.paletteFile);
+}
+
+std::vector<RunFile> outputsOf(const RenderRequest &request) {
+    std::vector<RunFile> outputs;
+    if (request.out) {
+        outputs.push_back({*request.out + ".bld", "--out " + *request.out});
+        if (hasPalette(request) && !paletteWrittenOntoItself(request)) {
+            outputs.push_back({*request.out + ".plt", "--out " + *request.out});
+        }
+    }
+    if (request.png) {
+        outputs.push_back({*request.png, "--png " + *request.png});
+    }
+    return outputs;
+}
+
+// Whether an output is the program's standard output (--png /dev/stdout | viewer-program).
+bool writesStandardOutput(const RenderRequest &request) {
+    const std::vector<RunFile> outputs = outputsOf(request);
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const RunFile &output) { return sameFile(output.name, "/dev/stdout"); });
+}
+
+// An output that is one of the run's inputs, or another of its outputs, would destroy what
+// the run reads or writes: the two named, or nothing when every file is distinct.
+std::optional<std::string> sameFileTwice(const RenderRequest &request) {
+    const std::vector<RunFile> inputs = inputsOf(request);
+    const std::vector<RunFile> outputs = outputsOf(request);
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        for (const RunFile &input : inputs) {
+            if (sameFile(outputs[o].name, input.name)) {
+                return outputs[o].namedBy + " would overwrite " + input.namedBy;
+            }
+        }
+        for (std::size_t other = 0; other < o; ++other) {
+            if (sameFile(outputs[o].name, outputs[other].name)) {
+                return outputs[other].namedBy + " and " + outputs[o].namedBy +
+                       " both write the file " + outputs[o].name;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 int fail(std::ostream &err, int code, const std::string &message) {
@@ -214,8 +287,10 @@ std::string redrawLine(const RenderRequest &request, std::string &warning) {
 // After the files are written: the line that draws the picture again, and the warning that
 // may go with it.
 int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostream &err) {
+    // The line must not run into a picture written to standard output.
+    std::ostream &lineOut = writesStandardOutput(request) ? err : out;
     std::string warning;
-    out << redrawLine(request, warning) << '\n';
+    lineOut << redrawLine(request, warning) << '\n';
     if (!warning.empty()) {
         err << "render: " << warning << '\n';
     }
@@ -232,6 +307,9 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     if (request.help) {
         out << renderHelp();
         return renderOk;
+    }
+    if (const auto clash = sameFileTwice(request)) {
+        return fail(err, renderUsageError, *clash);
     }
     if (request.from) {
         return convertPair(request, err);
@@ -251,7 +329,7 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     std::vector<FileToWrite> files;
     if (request.out) {
         files.push_back({*request.out + ".bld", pixelFileBytes(m.frameBuffer)});
-        if (hasPalette(request)) {
+        if (hasPalette(request) && !paletteWrittenOntoItself(request)) {
             files.push_back({*request.out + ".plt", paletteFileBytes(currentPalette)});
         }
     }

@@ -577,6 +577,13 @@ std::string renderHelp() {
         "form (-0.8, .15, 1e-3). An option's value may also follow an equals sign (--step=3).\n"
         "A missing or malformed option, or a file to read that is not there, ends with a\n"
         "message and exit code 2, and no file is written.\n"
+        "Files are written whole under a temporary name and renamed into place. An output\n"
+        "that names a device or a FIFO (/dev/stdout) is written straight into, and the line\n"
+        "then goes to standard error; a link is followed and the file it leads to replaced;\n"
+        "a folder is refused (\"is a directory\"). An output that is one of the files read\n"
+        "(the pair of --from, --palette-file) or another output of the run is refused with\n"
+        "exit code 2; only --palette-file BASE.plt with --out BASE is allowed, and then that\n"
+        "palette file is left as it is.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));

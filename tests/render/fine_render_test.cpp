@@ -3,12 +3,14 @@
 #include "generator/engine/point_counts.h"
 #include "render/progress.h"
 #include "tests/render/render_support.h"
+#include "tests/save/fifo_reader.h"
 #include "tests/save/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +274,41 @@ TEST_F(FineRender, OptionsThatCannotGoTogetherAreRefused) {
     }
     const RenderRun fromPair = render({"--from", "x", "--png", "x.png", "--scale", "2"});
     EXPECT_EQ(fromPair.err, "render: --scale is not used with --from\n");
+}
+
+// A picture written row by row goes where the screen's picture would: straight into a FIFO,
+// through a link to the file it leads to, never over a folder.
+TEST_F(FineRender, OutputsFollowTheRulesOfEveryOutput) {
+    const std::vector<std::string> fine = {"--seed", "3", "--size", "64x48", "--png"};
+    const auto to = [&](const std::string &name) {
+        std::vector<std::string> arguments = fine;
+        arguments.push_back(name);
+        return render(arguments);
+    };
+    ASSERT_EQ(to("plain.png").code, renderOk);
+    const Bytes picture = bytesOf("plain.png");
+
+    mkfifo("pipe", 0600);
+    {
+        FifoReader reader("pipe");
+        const RenderRun run = to("pipe");
+        EXPECT_EQ(run.code, renderOk) << run.err;
+        EXPECT_EQ(reader.finish(), picture);
+    }
+    putFile("old.png", {1, 2, 3});
+    symlink("old.png", "link.png");
+    ASSERT_EQ(to("link.png").code, renderOk);
+    EXPECT_EQ(bytesOf("old.png"), picture);
+    struct stat status {};
+    ASSERT_EQ(lstat("link.png", &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+
+    std::filesystem::create_directory("folder");
+    const RenderRun run = to("folder");
+    EXPECT_EQ(run.code, renderWriteFailed);
+    EXPECT_NE(run.err.find("is a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(listing(),
+              (std::set<std::string>{"folder", "link.png", "old.png", "pipe", "plain.png"}));
 }
 
 // Ctrl+C while a large picture is written: the program ends by the signal and leaves no file.

@@ -1,0 +1,128 @@
+// Where render's outputs go: devices, FIFOs and links stay what they are, a folder is refused,
+// and no output may be an input or another output of the same run.
+#include "platform/picture_files.h"
+#include "tests/render/render_support.h"
+#include "tests/save/fifo_reader.h"
+#include "tests/save/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <memory>
+
+namespace {
+
+using namespace render_test;
+
+class RenderOutputs : public ScratchFolder {
+  protected:
+    void putPair(const std::string &base) {
+        Palette palette{};
+        palette[3] = 63; // entry 1 red
+        const auto pixels = std::make_unique<FrameBuffer>();
+        pixels->fill(1);
+        putFile(base + ".plt", paletteFileBytes(palette));
+        putFile(base + ".bld", pixelFileBytes(*pixels));
+    }
+};
+
+const Bytes pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool startsWithPng(const Bytes &bytes) {
+    return bytes.size() > pngSignature.size() &&
+           std::equal(pngSignature.begin(), pngSignature.end(), bytes.begin());
+}
+
+mode_t kindOf(const char *name) {
+    struct stat status {};
+    return lstat(name, &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+TEST_F(RenderOutputs, AFifoADeviceAndALinkAreWrittenThroughNotReplaced) {
+    mkfifo("pipe", 0600);
+    {
+        FifoReader reader("pipe");
+        const RenderRun run = render({"--seed", "3", "--png", "pipe"});
+        EXPECT_EQ(run.code, renderOk) << run.err;
+        EXPECT_TRUE(startsWithPng(reader.finish()));
+        EXPECT_EQ(kindOf("pipe"), S_IFIFO);
+    }
+
+    putFile("old.png", {1, 2, 3});
+    symlink("old.png", "link.png");
+    symlink("made.bld", "pic.bld"); // dangling until written
+    ASSERT_EQ(render({"--seed", "3", "--png", "link.png", "--out", "pic"}).code, renderOk);
+    EXPECT_EQ(kindOf("link.png"), S_IFLNK);
+    EXPECT_TRUE(startsWithPng(bytesOf("old.png")));
+    EXPECT_EQ(kindOf("pic.bld"), S_IFLNK);
+    EXPECT_EQ(bytesOf("made.bld").size(), pixelFileSize);
+
+    if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "this user cannot make devices";
+    }
+    EXPECT_EQ(render({"--seed", "3", "--png", "null"}).code, renderOk);
+    EXPECT_EQ(kindOf("null"), S_IFCHR);
+}
+
+TEST_F(RenderOutputs, AFolderIsRefusedAndNothingIsWritten) {
+    std::filesystem::create_directories("folder/a.bld");
+    symlink("folder", "toFolder");
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--seed", "3", "--png", "folder"},
+          {"--seed", "3", "--png", "toFolder", "--out", "b"},
+          {"--seed", "3", "--png", "b.png", "--out", "folder/a"}}) {
+        const RenderRun run = render(arguments);
+        EXPECT_EQ(run.code, renderWriteFailed);
+        EXPECT_NE(run.err.find(": is a directory"), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), (std::set<std::string>{"folder", "toFolder"}));
+    }
+}
+
+TEST_F(RenderOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+    putPair("good");
+    std::filesystem::create_directory("sub");
+    symlink("good.bld", "toGood.bld");
+    link("good.plt", "sub/hard.plt");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string named;
+    } cases[] = {
+        {{"--seed", "3", "--out", "x", "--png", "x.bld"}, "--out x and --png x.bld"},
+        {{"--seed", "3", "--out", "x", "--png", "sub/../x.plt"}, "--out x and --png sub/../x.plt"},
+        {{"--from", "good", "--png", "good.plt"},
+         "--png good.plt would overwrite the input "
+         "good.plt of --from good"},
+        {{"--from", "good", "--png", "toGood.bld"}, "the input good.bld of --from good"},
+        {{"--from", "./good", "--png", "sub/hard.plt"}, "--from ./good"},
+        {{"--seed", "3", "--palette-file", "good.plt", "--png", "sub/hard.plt"},
+         "--png sub/hard.plt would overwrite the input --palette-file good.plt"},
+        {{"--seed", "3", "--palette-file", "good.plt", "--rotation", "2", "--out", "good"},
+         "--out good would overwrite the input --palette-file good.plt"},
+    };
+    const std::set<std::string> before = listing();
+    const Bytes palette = bytesOf("good.plt");
+    const Bytes pixels = bytesOf("good.bld");
+    for (const auto &c : cases) {
+        const RenderRun run = render(c.arguments);
+        EXPECT_EQ(run.code, renderUsageError) << c.named;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(listing(), before) << c.named;
+        EXPECT_EQ(bytesOf("good.plt"), palette) << c.named;
+        EXPECT_EQ(bytesOf("good.bld"), pixels) << c.named;
+    }
+}
+
+TEST_F(RenderOutputs, APaletteFileNamedAsItsOwnOutputIsKeptAsItIs) {
+    putPair("good");
+    const Bytes palette = bytesOf("good.plt");
+    const RenderRun run = render({"--seed", "3", "--palette-file", "good.plt", "--out", "good"});
+    ASSERT_EQ(run.code, renderOk) << run.err;
+    EXPECT_EQ(bytesOf("good.plt"), palette);
+    EXPECT_NE(bytesOf("good.bld"), pixelFileBytes(FrameBuffer{}));
+    EXPECT_EQ(render(argumentsOf(run.out)).code, renderOk) << "its line runs as well";
+}
+
+} // namespace
