@@ -583,7 +583,8 @@ std::string renderHelp() {
         "a folder is refused (\"is a directory\"). An output that is one of the files read\n"
         "(the pair of --from, --palette-file) or another output of the run is refused with\n"
         "exit code 2; only --palette-file BASE.plt with --out BASE is allowed, and then that\n"
-        "palette file is left as it is.\n"
+        "palette file is left as it is. Ctrl+C (or SIGTERM, SIGHUP) removes the temporary\n"
+        "file of a file being written.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));
