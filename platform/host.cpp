@@ -3,6 +3,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,9 @@ std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
 } // namespace
 
 int runOnHost(int argc, char **argv, void (*program)(), const char *title) {
+    // A closed standard output (generator | true) makes writes fail instead of ending the
+    // program, so that the exit screen and the notes on standard error still come.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string reason;
     std::unique_ptr<Machine> host = openMachine(title, reason);
     if (!host) {

@@ -49,7 +49,46 @@ bool readData(const std::string &fileName, std::array<std::uint8_t, dataSize> &d
     return true;
 }
 
+// The damage of one file, or an empty text; a file that cannot be opened has none to tell.
+std::string fileDamage(const std::string &fileName,
+                       const std::array<std::uint8_t, pictureHeaderSize> &expectedHeader,
+                       std::size_t expectedSize, std::string_view kind) {
+    const std::int16_t handle = openByName(fileName);
+    if (handle < 0) {
+        return "";
+    }
+    std::array<std::uint8_t, pictureHeaderSize> header{};
+    const bool headerRead = readBlock(handle, static_cast<int>(header.size()), header.data()) ==
+                            static_cast<std::int16_t>(header.size());
+    std::uint32_t size = 0;
+    const bool sized = seekFile(handle, seekFromEnd, 0, size) == 1;
+    closeFile(handle);
+    std::string damage;
+    if (sized && size < expectedSize) {
+        damage = std::to_string(size) + " of " + std::to_string(expectedSize) + " bytes";
+    } else if (sized && size > expectedSize) {
+        damage = std::to_string(size) + " bytes, not " + std::to_string(expectedSize);
+    }
+    if (headerRead && header != expectedHeader) {
+        damage += damage.empty() ? "" : "; ";
+        damage += "not the header of a " + std::string(kind);
+    }
+    return damage.empty() ? damage : fileName + ": " + damage;
+}
+
 } // namespace
+
+std::vector<std::string> pairDamage(const std::string &base) {
+    std::vector<std::string> lines;
+    for (std::string line :
+         {fileDamage(pairFileName(base, ".plt"), paletteHeader, paletteFileSize, "palette file"),
+          fileDamage(pairFileName(base, ".bld"), pixelHeader, pixelFileSize, "pixel file")}) {
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
 
 std::vector<std::uint8_t> pixelFileBytes(const FrameBuffer &pixels) {
     return imageFile(pixelHeader, pixels, 0);

@@ -30,5 +30,11 @@ enum class PairLoad { loaded, paletteNotFound, pixelsNotFound };
 // The palette file first, then the pixel file; a missing palette file stops before the pixel
 // file is looked at.
 PairLoad loadPicturePair(const std::string &base, Palette &palette, FrameBuffer &pixels);
+// What is wrong with the files of a pair that can be opened, one line for each damaged file
+// naming it and what it lacks or holds in excess ("tivoln3.bld: 30000 of 64007 bytes"), or a
+// header other than the one the generator writes; none for a pair as the generator saves it.
+// The pair is still shown as it is read, missing bytes as zeros.
+std::vector<std::string> pairDamage(const std::string &base);
+
 // What a failed load tells: ".plt file not found" or ".bld file not found".
 std::string_view pairLoadMessage(PairLoad load);

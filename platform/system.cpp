@@ -42,6 +42,15 @@ void sleepUntil(std::int64_t clockTime) {
     }
 }
 
+void sleepUntilEvent(std::int64_t clockTime) {
+    Machine &m = machine();
+    m.pollEvents();
+    if (m.nowMicros() < clockTime) {
+        m.waitForEvent(clockTime);
+        m.pollEvents();
+    }
+}
+
 void sleepMicros(std::int64_t micros) {
     sleepUntil(machine().nowMicros() + micros);
 }

@@ -168,6 +168,14 @@ int fail(std::ostream &err, int code, const std::string &message) {
     return code;
 }
 
+// A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
+int finished(std::ostream &out, std::ostream &err) {
+    if (!out.flush()) {
+        return fail(err, renderWriteFailed, "cannot write to standard output");
+    }
+    return renderOk;
+}
+
 // --from: the saved pair as a PNG.
 int convertPair(const RenderRequest &request, std::ostream &err) {
     const auto pixels = std::make_unique<FrameBuffer>();
@@ -178,6 +186,9 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
         return fail(err, renderUsageError,
                     std::string(pairLoadMessage(load)) + ": " +
                         pairFileName(*request.from, extension));
+    }
+    for (const std::string &damage : pairDamage(*request.from)) {
+        err << "render: " << damage << '\n';
     }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
@@ -294,7 +305,7 @@ int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostrea
     if (!warning.empty()) {
         err << "render: " << warning << '\n';
     }
-    return renderOk;
+    return finished(lineOut, err);
 }
 
 int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
@@ -306,7 +317,7 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     const RenderRequest &request = std::get<RenderRequest>(parsed);
     if (request.help) {
         out << renderHelp();
-        return renderOk;
+        return finished(out, err);
     }
     if (const auto clash = sameFileTwice(request)) {
         return fail(err, renderUsageError, *clash);

@@ -102,8 +102,8 @@ std::string redrawLine(const RenderRequest &request, std::string &warning);
 
 // Exit codes of the program.
 constexpr int renderOk = 0;
-constexpr int renderWriteFailed = 1;
-constexpr int renderUsageError = 2; // bad options, or a file to read is missing
+constexpr int renderWriteFailed = 1; // a file, or the printed line, could not be written
+constexpr int renderUsageError = 2;  // bad options, or a file to read is missing
 
 // The whole program: arguments (without the program name); the command line that draws the
 // picture again and the help to `out`, errors to `err`, and the progress of long work too

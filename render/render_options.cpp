@@ -407,8 +407,10 @@ const std::vector<RenderOption> table = {
      "19520x14640 (--scale 61) adds no detail to a window 0.3 wide",
      readSize, forDrawing},
     {"--from", "BASE", "a file name",
-     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png", readFrom,
-     always},
+     "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
+     "that is short, too long or wrongly headed is turned as the viewer shows it (missing bytes "
+     "as zeros) and named on standard error",
+     readFrom, always},
     {"--help", "", "", "show this text", readHelp, always},
 };
 
@@ -575,8 +577,10 @@ std::string renderHelp() {
         "standard output: the render command with every value spelt out that draws the same\n"
         "picture again (--from prints nothing). Reals may be written in decimal or exponent\n"
         "form (-0.8, .15, 1e-3). An option's value may also follow an equals sign (--step=3).\n"
-        "A missing or malformed option, or a file to read that is not there, ends with a\n"
-        "message and exit code 2, and no file is written.\n"
+        "Exit codes: 0 when every file and the line were written; 1 when a file or the line\n"
+        "could not be written (no file of the run is then left behind, except when only the\n"
+        "line failed); 2 for a missing or malformed option, a file to read that is not there,\n"
+        "or an output that names an input or another output, and then nothing is written.\n"
         "Files are written whole under a temporary name and renamed into place. An output\n"
         "that names a device or a FIFO (/dev/stdout) is written straight into, and the line\n"
         "then goes to standard error; a link is followed and the file it leads to replaced;\n"

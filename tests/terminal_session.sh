@@ -46,6 +46,10 @@ start() {
     local colorterm=$1
     shift
     tmx kill-server 2>/dev/null
+    # A server of its own for every run: a new session must not meet the last one's server
+    # while it is still going away.
+    starts=$((${starts:-0} + 1))
+    socket=$work/tmux.$starts.socket
     rm -f "$work/exit-code" "$work/settings-before" "$work/settings-after"
     {
         echo 'cd "$1"; shift'
@@ -226,6 +230,32 @@ else
     wait_for shows_picture 30 "pattern in coloured cells"
     kill -SEGV "$(program_pid)"
     ended_with 139
+
+    # Every other signal that ends the program gives the terminal back as well; SIGPIPE (a
+    # closed output) does not end it.
+    for signal in USR1 USR2 XCPU; do
+        current="generator, SIG$signal"
+        start truecolor "$generator"
+        wait_for shows_picture 30 "pattern in coloured cells"
+        kill -"$signal" "$(program_pid)"
+        ended_with $((128 + $(kill -l "$signal")))
+    done
+    current="generator, SIGALRM and SIGPIPE"
+    start truecolor "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    kill -ALRM "$(program_pid)"
+    kill -PIPE "$(program_pid)"
+    sleep 0.5 # no sign to await: the program must simply go on
+    [[ -f $work/exit-code ]] && fail "the program ended on SIGALRM or SIGPIPE"
+    tmx send-keys -t session Escape
+    ended_with 0
+
+    current="generator, TERM=dumb"
+    start truecolor env TERM=dumb "$generator"
+    ended_with 1
+    [[ $(pane -J | grep -c .) == 1 ]] || fail "expected one line, got: $(pane)"
+    shows_text "TERM=dumb" || fail "the line does not name TERM=dumb"
+    pane -e | grep -q $'\e' && fail "escape sequences sent to a dumb terminal"
     note "generator: pictures, keys and every way out passed"
 fi
 

@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "platform/machine.h"
 #include "platform/picture_files.h"
 #include "platform/services.h"
 
@@ -42,6 +43,11 @@ void showImage(const std::string &name) {
     if (load != PairLoad::loaded) {
         writeLine(pairLoadMessage(load));
         return;
+    }
+    // The screen shows the pair as it is read; what is wrong with it is told beside the
+    // screen, on standard error.
+    for (const std::string &damage : pairDamage(name)) {
+        machine().errorOutput += damage + "\n";
     }
     setVideoMode(graphicsMode);
     uploadDac(0, 256, palette.data());

@@ -4,7 +4,15 @@
 #include "platform/services.h"
 
 namespace {
+
 PaceRecord pace;
+constexpr std::uint8_t escapeKey = 27;
+
+bool escapeWaits() {
+    KeyEntry key;
+    return peekKey(key) && key.character == escapeKey;
+}
+
 } // namespace
 
 void cellWait() {
@@ -20,7 +28,12 @@ void payWaitDebt() {
     }
     const auto micros = static_cast<std::int64_t>(pace.waitDebtNanos / 1000.0);
     pace.waitDebtNanos -= static_cast<double>(micros) * 1000.0;
-    sleepMicros(micros);
+    // Esc as the next key ends the wait, so that the escape check after the column ends the
+    // program at once even with a delay of minutes; any other key waits for the pattern's end.
+    const std::int64_t end = clockMicros() + micros;
+    while (clockMicros() < end && !escapeWaits()) {
+        sleepUntilEvent(end);
+    }
 }
 
 void holdForFlashLimit() {

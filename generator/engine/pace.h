@@ -9,7 +9,7 @@
 // debt that the end of the column sleeps off, so the process is idle while it waits.
 void cellWait();
 // Sleeps off the whole microseconds of the wait debt; the remainder (below a microsecond)
-// stays for the next column.
+// stays for the next column. Esc waiting as the next key ends the sleep at once.
 void payWaitDebt();
 
 // The shortest time between the completions of two patterns: a little more than a third of

@@ -1,7 +1,12 @@
 #include "generator/engine/redraw_command.h"
 
+#include "generator/engine/fixed_point.h"
+
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -27,6 +32,20 @@ std::string shellQuoted(std::string_view word) {
     return quoted + "'";
 }
 
+// One axis of the window as bounds a command line can give. The picture takes from an axis
+// only its low bound and its extent, each turned into fixed point and held at the ends of
+// its range; a bound that is not finite (an axis range of 1e308 reaches infinity) is written
+// as those two held values, which read back as the same fixed-point numbers.
+std::pair<double, double> writableAxis(double low, double high) {
+    if (std::isfinite(low) && std::isfinite(high)) {
+        return {low, high};
+    }
+    const std::int64_t origin = toFixed28(low);
+    const std::int64_t extent = toFixed28(high - low); // never below 0: the bounds are ordered
+    return {static_cast<double>(origin) / fixed28Scale,
+            static_cast<double>(origin + extent) / fixed28Scale};
+}
+
 } // namespace
 
 std::string realText(double value) {
@@ -48,9 +67,10 @@ std::vector<std::string> patternWords(const PatternParameters &p) {
     if (p.kind == juliaBased) {
         append(words, {"--c", realText(p.cRe) + "," + realText(p.cIm)});
     }
-    const PatternWindow &w = p.window;
-    append(words, {"--window", realText(w.xLow) + "," + realText(w.yLow) + "," + realText(w.xHigh) +
-                                   "," + realText(w.yHigh)});
+    const auto [xLow, xHigh] = writableAxis(p.window.xLow, p.window.xHigh);
+    const auto [yLow, yHigh] = writableAxis(p.window.yLow, p.window.yHigh);
+    append(words, {"--window", realText(xLow) + "," + realText(yLow) + "," + realText(xHigh) + "," +
+                                   realText(yHigh)});
     append(words,
            {"--layout", layoutName(p.look.cellLayout), "--step", std::to_string(p.look.colorStep),
             "--base", std::to_string(p.look.colorBase), "--iterations",

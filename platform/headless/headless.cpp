@@ -68,8 +68,9 @@ void HeadlessMachine::pollEvents() {
 }
 
 void HeadlessMachine::waitForEvent(std::int64_t deadline) {
-    if (!script.empty() && script.front().at < deadline) {
-        clock = std::max(clock, script.front().at);
+    // A key already due that the full buffer cannot take waits with the typist; time goes on.
+    if (!script.empty() && script.front().at > clock && script.front().at < deadline) {
+        clock = script.front().at;
     } else if (deadline == forever) {
         ending(scriptExhausted);
         throw ProgramEnd{scriptExhausted};

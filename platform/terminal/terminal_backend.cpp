@@ -31,7 +31,13 @@ volatile std::sig_atomic_t continued = 0;
 constexpr char takeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default action ends the program and that nothing else here handles:
+// the terminal is given back, then the signal ends the program as it would have. (SIGINT,
+// SIGTERM and SIGHUP end it through the main loop; SIGALRM is the timer tick; SIGPIPE is
+// ignored, so that a closed output does not end the program.)
+constexpr int endingSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,  SIGQUIT,
+                                 SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ,
+                                 SIGPOLL, SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
 
 // Async-signal-safe.
 bool writeAll(int fd, const char *data, std::size_t size) {
@@ -71,7 +77,7 @@ void giveTerminalBack() {
     tcsetattr(terminalInput, TCSANOW, &savedSettings);
 }
 
-extern "C" void onCrash(int signal) {
+extern "C" void onEndingSignal(int signal) {
     const int savedErrno = errno;
     giveTerminalBack();
     errno = savedErrno;
@@ -102,8 +108,9 @@ extern "C" void onStop(int) {
 }
 
 // The signals this backend handles, with the actions it replaced, put back at the end.
-constexpr int handledSignals[] = {SIGSEGV, SIGBUS,   SIGFPE, SIGILL, SIGABRT,
-                                  SIGQUIT, SIGWINCH, SIGHUP, SIGTSTP};
+constexpr int handledSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,   SIGABRT, SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ, SIGPOLL, SIGSYS,
+                                  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGWINCH, SIGHUP,  SIGTSTP};
 struct sigaction replacedActions[std::size(handledSignals)];
 bool actionsReplaced = false;
 
@@ -122,8 +129,8 @@ void handleSignals() {
         }
         actionsReplaced = true;
     }
-    for (int signal : crashSignals) {
-        handle(signal, onCrash, SA_RESETHAND);
+    for (int signal : endingSignals) {
+        handle(signal, onEndingSignal, SA_RESETHAND);
     }
     handle(SIGWINCH, onResize, SA_RESTART);
     handle(SIGHUP, onHangUp, 0);
@@ -339,5 +346,11 @@ std::unique_ptr<Machine> openTerminalMachine(int input, int output, const char *
 }
 
 std::unique_ptr<Machine> openTerminalMachine(std::string &reason) {
+    // A terminal that cannot move its cursor (TERM=dumb) would print the sequences as text.
+    const char *term = std::getenv("TERM");
+    if (term != nullptr && std::string_view(term) == "dumb") {
+        reason = "TERM=dumb: the terminal cannot move its cursor";
+        return nullptr;
+    }
     return openTerminalMachine(STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), reason);
 }

@@ -70,6 +70,36 @@ TEST_F(Pace, TheWaitIsSleptAtTheEndOfEachColumn) {
     EXPECT_EQ(polls.back(), 8000);
 }
 
+// Esc ends even a wait of hours at once; another key ahead of it waits for the pattern's end.
+TEST_F(Pace, EscEndsTheCellWaitAtOnce) {
+    settings.delayCount = INT32_MAX;
+    incrementNanos = 1.0; // 8590 s a pattern
+    const struct {
+        std::vector<std::pair<std::string, std::int64_t>> keys;
+        std::int64_t endsAt;
+        DisplayMode mode; // text: the exit banner
+    } cases[] = {
+        {{{"\x1b", 1'000'000}}, 1'000'000, DisplayMode::text},
+        {{{"x", 1'000'000}, {"\x1b", 2'000'000}}, 8'589'934'588, DisplayMode::graphics},
+    };
+    for (const auto &c : cases) {
+        HeadlessMachine machine;
+        machine.timeLimit = forever;
+        for (const auto &[keys, at] : c.keys) {
+            machine.type(keys, at);
+        }
+        resetPace();
+        EXPECT_EQ(runProgram(machine, {},
+                             [] {
+                                 setVideoMode(graphicsMode);
+                                 drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30);
+                             }),
+                  0);
+        EXPECT_EQ(machine.clock, c.endsAt);
+        EXPECT_EQ(machine.mode, c.mode);
+    }
+}
+
 // With no delay, patterns complete at once; each is then held until a third of a second has
 // passed since the previous one, also across calls of the pattern loops.
 TEST_F(Pace, NoMoreThanThreePatternsASecond) {

@@ -282,13 +282,14 @@ TEST_F(Patterns, EscEndsTheProgramAfterTheCurrentColumn) {
         }
         ASSERT_LT(unwritten, 256) << "the picture uses every colour";
         local.frameBuffer.fill(static_cast<std::uint8_t>(unwritten));
-        // Columns take 5 ms each; Esc comes in the middle of the third.
+        // Columns take 5 ms each, slept after the column is drawn; Esc comes in the middle of
+        // the third column's wait and ends it at once.
         settings.delayCount = 1000;
         local.type("\x1b", 12'500);
         ASSERT_EQ(runProgram(local, {}, loopOf(kind)), 0);
         EXPECT_EQ(local.mode, DisplayMode::text);
         EXPECT_FALSE(keyPressed());
-        EXPECT_EQ(local.clock, 15'000);
+        EXPECT_EQ(local.clock, 12'500);
         int drawn = 0;
         for (std::size_t p = 0; p < full.size(); ++p) {
             if (local.frameBuffer[p] != unwritten) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <streambuf>
 
 namespace {
 
@@ -93,6 +95,25 @@ TEST_F(RenderOptions, AWriteThatFailsLeavesNoFileAndNoLine) {
     EXPECT_NE(run.err.find("cannot write a.png"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(listing().empty());
+}
+
+// Standard output on a full disk: every write fails.
+class FullOutput : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+};
+
+TEST_F(RenderOptions, ALineThatCannotBeWrittenIsAFailure) {
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--seed", "1", "--out", "a"}, {"--help"}}) {
+        FullOutput full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(runRender(arguments, out, err), renderWriteFailed) << arguments[0];
+        EXPECT_EQ(err.str(), "render: cannot write to standard output\n");
+    }
+    EXPECT_TRUE(renderHelp().find("Exit codes: 0") != std::string::npos);
 }
 
 } // namespace

@@ -101,7 +101,9 @@ void Png::putPair(const std::string &base, std::size_t pixelBytes, std::size_t p
 
 TEST_F(Png, ASavedPairBecomesAPng) {
     putPair("pair", pixelFileSize, paletteFileSize);
-    ASSERT_EQ(render({"--from", "pair", "--png", "pair.png", "--png-size", "raw"}).code, renderOk);
+    const RenderRun run = render({"--from", "pair", "--png", "pair.png", "--png-size", "raw"});
+    ASSERT_EQ(run.code, renderOk);
+    EXPECT_EQ(run.err, "") << "a whole pair has nothing to tell";
     const PngImage image = readPng("pair.png");
     ASSERT_TRUE(image.ok);
     expectPixels(image, pixelsOf(bytesOf("pair.bld")), 1, 1);
@@ -123,8 +125,10 @@ TEST_F(Png, ASavedPairBecomesAPng) {
 
 TEST_F(Png, ShortFilesGiveZerosWhereBytesAreMissing) {
     putPair("short", 7 + 1000, 7 + 30);
-    ASSERT_EQ(render({"--from", "short", "--png", "short.png", "--png-size", "raw"}).code,
-              renderOk);
+    const RenderRun run = render({"--from", "short", "--png", "short.png", "--png-size", "raw"});
+    ASSERT_EQ(run.code, renderOk);
+    EXPECT_EQ(run.err, "render: short.plt: 37 of 777 bytes\n"
+                       "render: short.bld: 1007 of 64007 bytes\n");
     const PngImage image = readPng("short.png");
     ASSERT_TRUE(image.ok);
     Bytes screen = pixelsOf(bytesOf("short.bld"));

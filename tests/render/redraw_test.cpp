@@ -168,6 +168,17 @@ TEST_F(Redraw, ThePrintedLineDrawsTheSameBytes) {
          {"a.bld", "a.plt"},
          {"quadrant", "--step", "1", "0.25,0.5"}},
         {"only a PNG", {"--seed", "4", "--png", "a.png"}, {"a.png"}, {"4:3"}},
+        // Axis ranges this large give windows beyond every real: the line holds the bounds
+        // at the ends of the fixed-point range instead.
+        {"axes that reach infinity",
+         {"--seed", "5", "--real-axis", "1e308,1e308,1e308", "--out", "a"},
+         {"a.bld", "a.plt"},
+         {"--window"}},
+        {"both axes infinite the other way",
+         {"--seed", "5", "--kind", "mandel", "--real-axis", "-1e308,1e308,1e308", "--imag-axis",
+          "1e308,-1e308,-1e308", "--out", "a"},
+         {"a.bld", "a.plt"},
+         {"--window"}},
         {"names a shell would change",
          {"--seed", "4", "--out", "my 'picture'"},
          {"my 'picture'.bld", "my 'picture'.plt"},

@@ -215,6 +215,10 @@ TEST_F(Viewer, ShortFilesShowZerosWhereBytesAreMissing) {
         EXPECT_EQ(fresh.mode, DisplayMode::graphics);
         EXPECT_TRUE(fresh.dac == palette) << c.paletteBytes;
         EXPECT_TRUE(fresh.frameBuffer == pixels) << c.pixelBytes;
+        // Told on standard error, the full picture before it having nothing to tell.
+        EXPECT_EQ(fresh.errorOutput, "short.plt: " + std::to_string(c.paletteBytes) +
+                                         " of 777 bytes\nshort.bld: " +
+                                         std::to_string(c.pixelBytes) + " of 64007 bytes\n");
     }
 }
 
@@ -229,6 +233,8 @@ TEST_F(Viewer, LongerFilesAndOddHeadersShowTheSameBytes) {
     putFile("odd.bld", pixels);
     ASSERT_EQ(run({"odd"}), scriptExhausted);
     expectShown(four, "headers and trailing bytes are skipped");
+    EXPECT_EQ(m.errorOutput, "odd.plt: 2000 bytes, not 777; not the header of a palette file\n"
+                             "odd.bld: 70000 bytes, not 64007; not the header of a pixel file\n");
 }
 
 // What the generator saves, the viewer shows byte for byte.
