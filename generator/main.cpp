@@ -2,5 +2,5 @@
 #include "platform/host.h"
 
 int main(int argc, char **argv) {
-    return runOnHost(argc, argv, runGenerator, "generator");
+    return runOnHost(argc, argv, runGenerator, "generator", ScreensaverOptions::taken);
 }

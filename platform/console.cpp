@@ -129,6 +129,7 @@ void writeLine(std::int32_t value) {
 
 std::string readLine() {
     constexpr std::size_t longestLine = 126;
+    constexpr std::uint8_t deleteCharacter = 127; // Ctrl+Backspace: a control character too
     Machine &m = machine();
     std::string line;
     for (;;) {
@@ -149,7 +150,7 @@ std::string readLine() {
                 eraseEcho(m);
             }
             line.clear();
-        } else if (key >= 32 && line.size() < longestLine) {
+        } else if (key >= 32 && key != deleteCharacter && line.size() < longestLine) {
             line.push_back(static_cast<char>(key));
             writeText(std::string_view(&line.back(), 1));
         }

@@ -118,17 +118,21 @@ bool countAllowed(int count) {
 // Renames without replacing: the kernel's no-replace rename where the file system has it,
 // else a hard link and an unlink, else a check before a plain rename.
 int renameNoReplace(const char *from, const char *to) {
+#if defined(RENAME_NOREPLACE)
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return -1;
     }
+#endif
     if (link(from, to) == 0) {
         unlink(from);
         return 0;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+    // EMLINK: a file system that has no hard links at all (the browser's) says so; the file
+    // just made has one link, so it cannot mean that the file has too many.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
         return -1;
     }
     struct stat status {};
@@ -153,12 +157,21 @@ std::int16_t renameReplacing(const std::string &from, const std::string &to) {
     return 0;
 }
 
+// The folder part of a path ("" for a bare name) and the name after the last slash.
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string lastName(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string temporaryNameFor(const std::string &target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string base = lastName(target);
     base.resize(std::min<std::size_t>(base.size(), 160));
-    return folder + "." + base + "." + std::to_string(getpid()) + "." +
+    return folderOf(target) + "." + base + "." + std::to_string(getpid()) + "." +
            std::to_string(++temporaryCount) + ".tmp";
 }
 
@@ -550,17 +563,6 @@ FileResult writeInto(const std::string &path, std::span<const std::uint8_t> byte
         error = dosError(errno);
     }
     return FileResult{error};
-}
-
-// The folder part of a path ("" for a bare name) and the name after the last slash.
-std::string folderOf(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string lastName(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where a link leads, as a path usable from the current folder.

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/screensaver.h"
+
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
@@ -76,17 +78,26 @@ std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
 
 } // namespace
 
-int runOnHost(int argc, char **argv, void (*program)(), const char *title) {
+int runOnHost(int argc, char **argv, void (*program)(), const char *title,
+              ScreensaverOptions screensaver) {
     // A closed standard output (generator | true) makes writes fail instead of ending the
     // program, so that the exit screen and the notes on standard error still come.
     std::signal(SIGPIPE, SIG_IGN);
-    std::string reason;
-    std::unique_ptr<Machine> host = openMachine(title, reason);
+    std::vector<std::string> params(argv + 1, argv + argc);
+    ScreensaverRequest request;
+    if (screensaver == ScreensaverOptions::taken) {
+        request = takeScreensaverOptions(params, std::getenv(screensaverWindowVariable));
+    }
+    std::string reason = request.error;
+    std::unique_ptr<Machine> host;
+    if (reason.empty()) {
+        host = request.wanted ? openScreensaverMachine(request.window, reason)
+                              : openMachine(title, reason);
+    }
     if (!host) {
         std::fprintf(stderr, "%s: %s\n", argv[0], reason.c_str());
         return 1;
     }
-    const std::vector<std::string> params(argv + 1, argv + argc);
     const int exitCode = runProgram(*host, params, program);
     // The backend has given the display or the terminal back (ending); the text screen
     // the program ends on stays in sight on standard output.

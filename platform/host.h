@@ -7,4 +7,9 @@
 // input and output are one).
 constexpr const char *backendVariable = "DISPLAY_BACKEND";
 
-int runOnHost(int argc, char **argv, void (*program)(), const char *title);
+// Whether the program takes the screensaver daemon's options (--root, --window-id ID) off its
+// command line and then draws in the daemon's window (screensaver.h).
+enum class ScreensaverOptions { none, taken };
+
+int runOnHost(int argc, char **argv, void (*program)(), const char *title,
+              ScreensaverOptions screensaver = ScreensaverOptions::none);

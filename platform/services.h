@@ -38,7 +38,7 @@ void writeLine();
 void writeLine(std::string_view text);
 void writeLine(std::int32_t value);
 // An echoed line of at most 126 characters: Enter ends it, Backspace removes one
-// character, Esc all of them.
+// character, Esc all of them; other control characters (127 included) are ignored.
 std::string readLine();
 void gotoXY(int column, int row); // 1-based, as the console counts
 

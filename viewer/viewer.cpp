@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/picture_files.h"
 #include "platform/services.h"
@@ -19,14 +20,26 @@ std::string fileName;
 
 } // namespace
 
+// A name typed at the prompt is in the PC's character set; the host's file names are
+// UTF-8, as a name on the command line already is.
+std::string hostFileName(std::string_view typed) {
+    std::string name;
+    for (const char c : typed) {
+        appendUtf8(name, cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    }
+    return name;
+}
+
 void getFileName(std::string &name) {
     if (fromCommandLine) {
         name = paramStr(1);
+        name.resize(std::min(name.size(), longestName));
     } else {
         writeLine("input file? ");
-        name = readLine();
+        std::string typed = readLine();
+        typed.resize(std::min(typed.size(), longestName));
+        name = hostFileName(typed);
     }
-    name.resize(std::min(name.size(), longestName));
 }
 
 // The picture is read whole before the screen changes, so that a missing pixel file is told

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -48,11 +50,27 @@ std::pair<double, double> writableAxis(double low, double high) {
 
 } // namespace
 
+#if defined(__cpp_lib_to_chars)
 std::string realText(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return error == std::errc{} ? std::string(text, end) : std::string("0");
 }
+#else
+// Where the library cannot print reals with to_chars (the web build's): the shortest of 15,
+// 16 and 17 significant digits that reads back as the same value, which is what to_chars
+// gives but for the choice between fixed and exponent form.
+std::string realText(double value) {
+    char text[32];
+    for (const int digits : {15, 16, 17}) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+#endif
 
 std::string layoutName(CellLayout layout) {
     return layout == quadrantLayout ? "quadrant" : "centre";

@@ -1,8 +1,10 @@
 // The real conversion for reals typed at prompts.
 #include "generator/screens/screens.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace {
@@ -63,9 +65,20 @@ double convertReal(std::string_view text) {
         text.remove_prefix(1);
     }
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
         return 0;
     }
+#else
+    // Where the library cannot read reals with from_chars (the web build's): the text is
+    // already checked to be a plain decimal, which strtod reads alike.
+    const std::string copy(text);
+    errno = 0;
+    value = std::strtod(copy.c_str(), nullptr);
+    if (errno == ERANGE || !std::isfinite(value)) {
+        return 0;
+    }
+#endif
     return value + 0.0; // a typed -0 shows as 0
 }

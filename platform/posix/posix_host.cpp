@@ -112,6 +112,15 @@ void PosixHostMachine::endOnTerminationSignal() {
     }
 }
 
+void PosixHostMachine::endAtOnceOnSigterm() {
+    signal(SIGTERM, SIG_DFL);
+    // A parent may have started the program with the signal blocked.
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
+}
+
 void PosixHostMachine::sleepBriefly(std::int64_t deadline, std::int64_t longest) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -20,6 +20,9 @@ class PosixHostMachine : public Machine {
     // Ends the program (exit code 128 + signal) when SIGINT or SIGTERM has arrived.
     // Backends call it from pollEvents.
     void endOnTerminationSignal();
+    // SIGTERM takes its default action from now on: the process ends at once, wherever it
+    // is, with nothing torn down. For a program that must never hang on its way out.
+    static void endAtOnceOnSigterm();
     // Sleeps until `deadline` (nowMicros) or a signal, at most `longest` microseconds.
     static void sleepBriefly(std::int64_t deadline, std::int64_t longest);
 };

@@ -6,6 +6,8 @@
 #include "platform/posix/posix_host.h"
 #include "platform/shown_screen.h"
 #include "platform/video_output.h"
+#include "platform/window/letterbox.h"
+#include "platform/window/x11_foreign_window.h"
 
 #include <SDL.h>
 
@@ -21,6 +23,9 @@ constexpr int startHeight = 720;
 constexpr int smallestWidth = 320;
 constexpr int smallestHeight = 240;
 constexpr std::int64_t frameInterval = 1'000'000 / 60; // at most 60 pictures a second
+// A screensaver runs unattended for hours: 30 pictures a second show the drawing as smoothly
+// and cost half as much.
+constexpr std::int64_t screensaverFrameInterval = 1'000'000 / 30;
 // The longest a wait lasts, so that a termination signal is seen soon.
 constexpr std::int64_t longestWait = 100'000;
 // How often the host's events are taken while a program runs without waiting.
@@ -30,6 +35,10 @@ constexpr int interruptExitCode = 128 + SIGINT;
 class WindowMachine final : public PosixHostMachine {
   public:
     WindowMachine() = default;
+    // In a window that another program owns: SIGTERM ends the process at once from here on.
+    explicit WindowMachine(std::uint32_t windowId) : foreignWindow(windowId), foreign(true) {
+        endAtOnceOnSigterm();
+    }
     ~WindowMachine() override { closeWindow(); }
 
     bool open(const char *title, std::string &reason);
@@ -39,6 +48,8 @@ class WindowMachine final : public PosixHostMachine {
     void ending(int exitCode) override;
 
   private:
+    std::uint32_t foreignWindow = 0;
+    bool foreign = false;
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *graphicsTexture = nullptr;
@@ -58,6 +69,7 @@ class WindowMachine final : public PosixHostMachine {
     std::uint8_t textScanCode = 0;
 
     bool screenChanged(std::int64_t now) const;
+    std::int64_t framePeriod() const { return foreign ? screensaverFrameInterval : frameInterval; }
     void present(std::int64_t now);
     void presentIfDue(std::int64_t now);
     void takeEvents();
@@ -66,6 +78,7 @@ class WindowMachine final : public PosixHostMachine {
     void handleKeyDown(const SDL_KeyboardEvent &event);
     void handleText(const char *text);
     void toggleFullscreen();
+    bool createWindow(const char *title, std::string &reason);
     [[noreturn]] void endProgram(int exitCode);
     void closeWindow();
 };
@@ -97,13 +110,9 @@ bool WindowMachine::open(const char *title, std::string &reason) {
         closeWindow();
         return false;
     }
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
-                              startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window != nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (renderer == nullptr) {
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        }
+    if (!createWindow(title, reason)) {
+        closeWindow();
+        return false;
     }
     if (renderer != nullptr) {
         graphicsTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
@@ -117,10 +126,43 @@ bool WindowMachine::open(const char *title, std::string &reason) {
         closeWindow();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
-    SDL_StartTextInput();
+    if (foreign) {
+        SDL_StopTextInput();
+    } else {
+        SDL_SetWindowMinimumSize(window, smallestWidth, smallestHeight);
+        SDL_StartTextInput();
+    }
     pixels.resize(static_cast<std::size_t>(textImageWidth * textImageHeight));
     present(nowMicros());
+    return true;
+}
+
+// A window of its own, or the one it was given; the renderer for it.
+bool WindowMachine::createWindow(const char *title, std::string &reason) {
+    if (!foreign) {
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
+                                  startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window != nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+        }
+    } else {
+        foreignWindow = x11WindowToDrawIn(foreignWindow, reason);
+        if (foreignWindow == 0) {
+            return false;
+        }
+        // The raw X events tell when the window is destroyed.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        window =
+            SDL_CreateWindowFrom(reinterpret_cast<const void *>(std::uintptr_t{foreignWindow}));
+        if (window != nullptr && !watchForeignWindow(window, reason)) {
+            return false;
+        }
+    }
+    // The software renderer draws in any window, whatever visual its owner chose, and
+    // a 320x200 picture needs no more.
+    if (window != nullptr && renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     return true;
 }
 
@@ -148,7 +190,7 @@ void WindowMachine::waitForEvent(std::int64_t deadline) {
     }
     presentIfDue(now);
     if (screenChanged(now)) {
-        wake = std::min(wake, lastPresent + frameInterval);
+        wake = std::min(wake, lastPresent + framePeriod());
     }
     if (mode == DisplayMode::text) {
         wake = std::min(wake, nextCursorChange(now));
@@ -174,7 +216,7 @@ bool WindowMachine::screenChanged(std::int64_t now) const {
 }
 
 void WindowMachine::presentIfDue(std::int64_t now) {
-    if (now - lastPresent >= frameInterval && screenChanged(now)) {
+    if (now - lastPresent >= framePeriod() && screenChanged(now)) {
         present(now);
     }
 }
@@ -191,16 +233,7 @@ void WindowMachine::present(std::int64_t now) {
         texture = textTexture;
         width = textImageWidth;
     }
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    const Rectangle area = pictureArea(outputWidth, outputHeight);
-    const SDL_Rect target{area.x, area.y, area.width, area.height};
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-    SDL_RenderPresent(renderer);
+    presentLetterboxed(renderer, texture, pixels.data(), width);
     windowChanged = false;
     lastPresent = now;
 }
@@ -213,6 +246,16 @@ void WindowMachine::takeEvents() {
 }
 
 void WindowMachine::handleEvent(const SDL_Event &event) {
+    if (foreign) {
+        if (foreignWindowDestroyed(event, foreignWindow)) {
+            // Nothing left to draw in, and SDL's teardown of a vanished window may hang.
+            std::_Exit(0);
+        }
+        // The owner of the window takes the keys.
+        if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) {
+            return;
+        }
+    }
     switch (event.type) {
     case SDL_QUIT:
         endProgram(0);
@@ -330,6 +373,14 @@ void WindowMachine::closeWindow() {
 std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reason) {
     auto opened = std::make_unique<WindowMachine>();
     if (!opened->open(title, reason)) {
+        return nullptr;
+    }
+    return opened;
+}
+
+std::unique_ptr<Machine> openScreensaverMachine(std::uint32_t windowId, std::string &reason) {
+    auto opened = std::make_unique<WindowMachine>(windowId);
+    if (!opened->open("generator", reason)) {
         return nullptr;
     }
     return opened;

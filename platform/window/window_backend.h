@@ -6,8 +6,14 @@
 
 #include "platform/machine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 // Opens the window; on failure returns null and says why in `reason`.
 std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reason);
+
+// Draws in a window that another program owns (an X11 window id; 0 for the root window), as
+// a screensaver does: no window of its own, no keys, the picture letterboxed and following
+// the window's size. SIGTERM, an X error or the window's destruction end the process at once.
+std::unique_ptr<Machine> openScreensaverMachine(std::uint32_t windowId, std::string &reason);

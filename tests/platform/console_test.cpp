@@ -58,10 +58,15 @@ TEST_F(Console, ReadLineEditing) {
         {"5\x1b\r", ""},
         {"123\b4\r", "124"},
         {"\b\bab\r", "ab"},
+        // Control characters without an editing meaning are ignored: 127 is what Ctrl+Backspace
+        // types.
         {"a\x01\x7f"
          "b\r",
-         "a\x7f"
-         "b"},
+         "ab"},
+        {"50\x7f"
+         "40\r",
+         "5040"},
+        {"\x81\xff\r", "\x81\xff"}, // letters of code page 437 are typed
         {std::string(200, '7') + "\r", std::string(126, '7')},
     };
     for (const Case &c : cases) {

@@ -186,6 +186,15 @@ TEST_F(Viewer, AnExtendedKeyAfterAPictureAsksForTheNextName) {
     expectShown(four, "the scan code was not typed into the answer");
 }
 
+// The prompt takes the PC's characters (u with diaeresis is 81h there); the file has the
+// UTF-8 name it has on the command line.
+TEST_F(Viewer, ANameTypedWithLettersBeyondAsciiOpensTheSameFile) {
+    putPair("gr\xc3\xbcn \xce\xb1", four);
+    m.type("gr\x81n \xe0\r");
+    ASSERT_EQ(run({}), scriptExhausted);
+    expectShown(four, "typed at the prompt");
+}
+
 TEST_F(Viewer, ShortFilesShowZerosWhereBytesAreMissing) {
     const Bytes fullPalette = paletteFile(four);
     const Bytes fullPixels = pixelFile(four);

@@ -1,0 +1,17 @@
+#include "platform/window/letterbox.h"
+
+#include "platform/video_output.h"
+
+void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std::uint32_t *pixels,
+                        int width) {
+    SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const Rectangle area = pictureArea(outputWidth, outputHeight);
+    const SDL_Rect target{area.x, area.y, area.width, area.height};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+}
