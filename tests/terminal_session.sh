@@ -245,8 +245,12 @@ else
     wait_for shows_picture 30 "pattern in coloured cells"
     kill -ALRM "$(program_pid)"
     kill -PIPE "$(program_pid)"
-    sleep 0.5 # no sign to await: the program must simply go on
+    # Still going: it answers a key (the help screen), then ends on Esc as usual.
+    tmx send-keys -t session h
+    wait_for 'shows_text "HELP!!!!!!!" || [[ -f $work/exit-code ]]' 120 "help screen after H"
     [[ -f $work/exit-code ]] && fail "the program ended on SIGALRM or SIGPIPE"
+    tmx send-keys -t session x
+    wait_for shows_picture 20 "picture back after the help screen"
     tmx send-keys -t session Escape
     ended_with 0
 
