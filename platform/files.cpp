@@ -2,9 +2,12 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #ifdef _WIN32
 #include "platform/windows/posix_files.h"
@@ -197,6 +200,43 @@ std::int16_t writeAll(std::int16_t handle, std::span<const std::uint8_t> bytes) 
         done += static_cast<std::size_t>(count);
     }
     return 0;
+}
+
+// The temporary files being written, for the signal handler to remove: plain bytes that it
+// can read at any moment.
+struct TemporaryName {
+    char name[4096];
+    volatile std::sig_atomic_t used;
+};
+TemporaryName temporaries[16];
+
+void noteTemporary(const std::string &name) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used == 0 && name.size() < sizeof slot.name) {
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            slot.used = 1;
+            return;
+        }
+    }
+}
+
+void forgetTemporary(const std::string &name) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used != 0 && name == slot.name) {
+            slot.used = 0;
+        }
+    }
+}
+
+extern "C" void removeTemporariesAndEnd(int signalNumber) {
+    for (TemporaryName &slot : temporaries) {
+        if (slot.used != 0) {
+            unlink(slot.name);
+        }
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }
 
 } // namespace
@@ -402,6 +442,7 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     if (handle < 0) {
         return FileResult{static_cast<std::int16_t>(-handle)};
     }
+    noteTemporary(temporary);
     std::int16_t error = writeAll(handle, bytes);
     if (error == 0 && commitFile(handle) == 0) {
         error = lastFileError();
@@ -411,6 +452,7 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     }
     if (error != 0) {
         deleteFile(temporary);
+        forgetTemporary(temporary);
         return FileResult{error};
     }
     staged.temporary = temporary;
@@ -425,6 +467,7 @@ FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
         discardStagedFile(staged);
         return FileResult{static_cast<std::int16_t>(-result)};
     }
+    forgetTemporary(staged.temporary);
     staged.temporary.clear();
     return FileResult{};
 }
@@ -432,6 +475,7 @@ FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
 void discardStagedFile(StagedFile &staged) {
     if (!staged.temporary.empty()) {
         deleteFile(staged.temporary);
+        forgetTemporary(staged.temporary);
         staged.temporary.clear();
     }
 }
@@ -503,19 +547,29 @@ FileResult reported(const SetResult &outcome, std::size_t *failed) {
 }
 
 // Writes the bytes into a device or a FIFO as it is, without replacing or emptying it.
-FileResult writeInto(const std::string &path, std::span<const std::uint8_t> bytes) {
+// A device or a FIFO opened to be written straight into: a handle, or the error negated.
+std::int16_t openToWriteInto(const std::string &path) {
     if (!usableName(path)) {
-        return FileResult{errorPathNotFound};
+        return -errorPathNotFound;
     }
     const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        return FileResult{dosError(errno)};
+        return static_cast<std::int16_t>(-dosError(errno));
     }
-    std::int16_t error = descriptor > INT16_MAX ? errorTooManyOpenFiles : 0;
-    if (error == 0) {
-        error = writeAll(static_cast<std::int16_t>(descriptor), bytes);
+    if (descriptor > INT16_MAX) {
+        close(descriptor);
+        return -errorTooManyOpenFiles;
     }
-    if (close(descriptor) != 0 && errno != EINTR && error == 0) {
+    return static_cast<std::int16_t>(descriptor);
+}
+
+FileResult writeInto(const std::string &path, std::span<const std::uint8_t> bytes) {
+    const std::int16_t handle = openToWriteInto(path);
+    if (handle < 0) {
+        return FileResult{static_cast<std::int16_t>(-handle)};
+    }
+    std::int16_t error = writeAll(handle, bytes);
+    if (close(handle) != 0 && errno != EINTR && error == 0) {
         error = dosError(errno);
     }
     return FileResult{error};
@@ -661,4 +715,69 @@ FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t 
 
 FileFaults &simulatedFileFaults() {
     return faults;
+}
+
+StreamedFile::StreamedFile(const std::string &target) {
+    const OutputPlan plan = planOutput(target);
+    if (plan.way == OutputWay::refuse) {
+        result_ = FileResult{plan.error};
+        return;
+    }
+    if (plan.way == OutputWay::writeInto) {
+        writesInto_ = true;
+        handle_ = openToWriteInto(plan.path);
+        if (handle_ < 0) {
+            result_ = FileResult{static_cast<std::int16_t>(-handle_)};
+        }
+        return;
+    }
+    // An empty file staged first: its temporary name is then this file's.
+    result_ = stageFile(plan.path, {}, staged_);
+    if (!result_.ok()) {
+        return;
+    }
+    handle_ = openFile(staged_.temporary, accessWrite);
+    if (handle_ < 0) {
+        result_ = FileResult{static_cast<std::int16_t>(-handle_)};
+        discardStagedFile(staged_);
+    }
+}
+
+StreamedFile::~StreamedFile() {
+    close();
+    discardStagedFile(staged_);
+}
+
+bool StreamedFile::append(std::span<const std::uint8_t> bytes) {
+    if (result_.ok()) {
+        result_ = FileResult{writeAll(handle_, bytes)};
+    }
+    return result_.ok();
+}
+
+void StreamedFile::close() {
+    if (handle_ >= 0) {
+        if (closeFile(handle_) == 0 && result_.ok()) {
+            result_ = FileResult{lastFileError()};
+        }
+        handle_ = -1;
+    }
+}
+
+FileResult StreamedFile::place(WhenTaken whenTaken) {
+    if (result_.ok() && !writesInto_ && commitFile(handle_) == 0) {
+        result_ = FileResult{lastFileError()};
+    }
+    close();
+    if (result_.ok() && !writesInto_) {
+        result_ = placeStagedFile(staged_, whenTaken);
+    }
+    discardStagedFile(staged_);
+    return result_;
+}
+
+void removeTemporaryFilesOnSignals() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signalNumber, removeTemporariesAndEnd);
+    }
 }

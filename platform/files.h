@@ -158,3 +158,37 @@ struct FileFaults {
 
 // The faults in force; tests set them and put back FileFaults{} when done.
 FileFaults &simulatedFileFaults();
+
+// ---- a file written piece by piece ----
+
+// A file too large to be made in memory first: written piece by piece under a temporary name
+// beside its target, and put in place only when complete. A file never placed is removed.
+// The name is planned as planOutput says: a device or a FIFO is written straight into, a link
+// is followed, a folder refused.
+class StreamedFile {
+  public:
+    explicit StreamedFile(const std::string &target);
+    ~StreamedFile();
+    StreamedFile(const StreamedFile &) = delete;
+    StreamedFile &operator=(const StreamedFile &) = delete;
+
+    // The first failure so far (creating the file, or writing to it).
+    FileResult result() const { return result_; }
+    // Adds the bytes; false once anything has failed.
+    bool append(std::span<const std::uint8_t> bytes);
+    // Flushes the file to the disk, closes it and renames it to the target; on failure the
+    // temporary file is removed.
+    FileResult place(WhenTaken whenTaken = WhenTaken::refuse);
+
+  private:
+    void close();
+    StagedFile staged_;
+    bool writesInto_ = false;
+    std::int16_t handle_ = -1;
+    FileResult result_;
+};
+
+// From now on, when SIGINT, SIGTERM or SIGHUP ends the program, the temporary files of files
+// being written are removed first, so that an interrupted program leaves nothing half-written
+// behind. The program then ends as the signal would have ended it.
+void removeTemporaryFilesOnSignals();

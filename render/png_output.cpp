@@ -1,6 +1,6 @@
-// The PNG is built in memory with libpng and written by the caller. libpng reports errors by
-// a long jump back into pngFileBytes, so the code between setjmp and the end of the writing
-// keeps no object whose destructor the jump would skip.
+// The PNG is made with libpng, one row at a time. libpng reports errors by a long jump back
+// into writePng, so the code between setjmp and the end of the writing keeps no object whose
+// destructor the jump would skip.
 #include "render/png_output.h"
 
 #include "platform/video_output.h"
@@ -13,20 +13,10 @@
 
 namespace {
 
-struct Sink {
-    std::vector<std::uint8_t> bytes;
-};
-
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto *sink = static_cast<Sink *>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        sink->bytes.insert(sink->bytes.end(), data, data + length);
-    } catch (const std::bad_alloc &) {
-        failed = true;
-    }
-    if (failed) {
-        png_error(png, "out of memory");
+    const auto *sink = static_cast<const PngSink *>(png_get_io_ptr(png));
+    if (!(*sink)(std::span<const std::uint8_t>(data, length))) {
+        png_error(png, "cannot take the bytes");
     }
 }
 
@@ -42,41 +32,57 @@ std::array<png_color, 256> plteOf(const Palette &palette) {
     return colours;
 }
 
-// Screen row y widened to the PNG's row: each pixel repeated `across` times.
-void widenRow(const FrameBuffer &pixels, int y, int across, std::vector<png_byte> &row) {
-    std::size_t at = 0;
-    for (int x = 0; x < screenWidth; ++x) {
-        const png_byte value = pixels[static_cast<std::size_t>(y * screenWidth + x)];
-        for (int k = 0; k < across; ++k) {
-            row[at++] = value;
+int acrossOf(PngSize size) {
+    return size == PngSize::fourThree ? fourThreePixelWidth : 1;
+}
+
+int downOf(PngSize size) {
+    return size == PngSize::fourThree ? fourThreePixelHeight : 1;
+}
+
+// Picture row y widened to the PNG's row: each pixel repeated `across` times, from the end
+// backwards so that the picture's row can be made in the same buffer.
+void widenRow(std::vector<png_byte> &row, std::uint32_t width, int across) {
+    for (std::size_t x = width; x-- > 0;) {
+        for (int k = across; k-- > 0;) {
+            row[x * static_cast<std::size_t>(across) + static_cast<std::size_t>(k)] = row[x];
         }
     }
 }
 
+struct Writing {
+    const PictureRows &picture;
+    const std::array<png_color, 256> &colours;
+    PngSize size;
+    int across, down; // PNG pixels a picture pixel
+    const std::function<void(double)> &progress;
+    std::vector<png_byte> &row;
+};
+
 // Everything libpng does; false when it reported an error.
-bool writePng(png_structp png, png_infop info, const FrameBuffer &pixels,
-              const std::array<png_color, 256> &colours, PngSize size, Sink &sink,
-              std::vector<png_byte> &row) {
-    const int across = size == PngSize::raw ? 1 : fourThreePixelWidth;
-    const int down = size == PngSize::raw ? 1 : fourThreePixelHeight;
+bool writeRows(png_structp png, png_infop info, const Writing &w, const PngSink &sink) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    png_set_write_fn(png, &sink, appendBytes, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(screenWidth * across),
-                 static_cast<png_uint_32>(screenHeight * down), 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_write_fn(png, const_cast<PngSink *>(&sink), appendBytes, flushNothing);
+    png_set_IHDR(png, info, w.picture.width * static_cast<png_uint_32>(w.across),
+                 w.picture.height * static_cast<png_uint_32>(w.down), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-    if (size == PngSize::raw) {
+    png_set_PLTE(png, info, w.colours.data(), static_cast<int>(w.colours.size()));
+    if (w.size == PngSize::raw) {
         png_set_pHYs(png, info, rawPixelsPerUnitAcross, rawPixelsPerUnitDown,
                      PNG_RESOLUTION_UNKNOWN);
     }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < screenHeight; ++y) {
-        widenRow(pixels, y, across, row);
-        for (int k = 0; k < down; ++k) {
-            png_write_row(png, row.data());
+    for (std::uint32_t y = 0; y < w.picture.height; ++y) {
+        w.picture.row(y, w.row.data());
+        widenRow(w.row, w.picture.width, w.across);
+        for (int k = 0; k < w.down; ++k) {
+            png_write_row(png, w.row.data());
+        }
+        if (w.progress) {
+            w.progress(static_cast<double>(y + 1) / w.picture.height);
         }
     }
     png_write_end(png, info);
@@ -85,24 +91,43 @@ bool writePng(png_structp png, png_infop info, const FrameBuffer &pixels,
 
 } // namespace
 
-std::vector<std::uint8_t> pngFileBytes(const FrameBuffer &pixels, const Palette &palette,
-                                       PngSize size) {
+bool writePng(const PictureRows &picture, const Palette &palette, PngSize size, const PngSink &sink,
+              const std::function<void(double)> &progress) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
-        return {};
+        return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return {};
+        return false;
     }
     const std::array<png_color, 256> colours = plteOf(palette);
-    Sink sink;
-    std::vector<png_byte> row(static_cast<std::size_t>(screenWidth * fourThreePixelWidth));
-    const bool written = writePng(png, info, pixels, colours, size, sink, row);
+    std::vector<png_byte> row(static_cast<std::size_t>(picture.width) *
+                              static_cast<std::size_t>(acrossOf(size)));
+    const bool written = writeRows(
+        png, info, {picture, colours, size, acrossOf(size), downOf(size), progress, row}, sink);
     png_destroy_write_struct(&png, &info);
-    if (!written) {
+    return written;
+}
+
+std::vector<std::uint8_t> pngFileBytes(const FrameBuffer &pixels, const Palette &palette,
+                                       PngSize size) {
+    const PictureRows screen{screenWidth, screenHeight, [&](std::uint32_t y, std::uint8_t *row) {
+                                 const auto *from = pixels.data() + y * screenWidth;
+                                 std::copy(from, from + screenWidth, row);
+                             }};
+    std::vector<std::uint8_t> bytes;
+    const PngSink keep = [&](std::span<const std::uint8_t> more) {
+        try {
+            bytes.insert(bytes.end(), more.begin(), more.end());
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    };
+    if (!writePng(screen, palette, size, keep)) {
         return {};
     }
-    return std::move(sink.bytes);
+    return bytes;
 }

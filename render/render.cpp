@@ -1,12 +1,14 @@
 // Drawing the requested pattern and writing the files.
 #include "render/render.h"
 
+#include "generator/engine/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
 #include "platform/files.h"
 #include "platform/picture_files.h"
 #include "platform/services.h"
+#include "render/progress.h"
 
 #include <algorithm>
 #include <memory>
@@ -73,6 +75,10 @@ void append(std::vector<std::string> &words, const std::vector<std::string> &mor
 
 std::string pngSizeName(PngSize size) {
     return size == PngSize::raw ? "raw" : "4:3";
+}
+
+std::string sizeName(PictureSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 // The files of one run appear together, or none of them; an earlier run's files of the same
@@ -194,16 +200,60 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
     return renderOk;
 }
 
+// --scale above 1 or --size: the pattern counted on the fine grid with the fast kernel on
+// every core, then the PNG made row by row straight into its file.
+int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                     std::ostream &err, bool errIsTerminal) {
+    const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
+    const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
+                                       : scaledGrid(*request.scale);
+    ProgressLine progress(err, errIsTerminal);
+    const auto showProgress = [&](double done) { progress.update(done); };
+    progress.stage("drawing");
+    const FinePicture picture(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+
+    progress.stage("writing");
+    const PictureRows rows{static_cast<std::uint32_t>(picture.width()),
+                           static_cast<std::uint32_t>(picture.height()),
+                           [&](std::uint32_t y, std::uint8_t *pixels) {
+                               picture.row(static_cast<std::int32_t>(y), pixels);
+                           }};
+    const PngSize size =
+        request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
+    StreamedFile file(*request.png);
+    const bool made =
+        file.result().ok() &&
+        writePng(
+            rows, currentPalette, size,
+            [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
+    const FileResult written = made ? file.place(WhenTaken::replace) : file.result();
+    progress.clear();
+    if (!written.ok()) {
+        return fail(err, renderWriteFailed,
+                    "cannot write " + *request.png + ": " + written.reason());
+    }
+    if (!made) {
+        return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+    }
+    return renderOk;
+}
+
 } // namespace
 
-void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m) {
+PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
+                                     Machine &m) {
     setMachine(&m);
     setVideoMode(graphicsMode);
     resetPace();
     setRandSeed(0);
     applySettings(request);
-    drawPattern(requestedPattern(request));
+    const PatternParameters pattern = requestedPattern(request);
     finishPalette(request, fromFile);
+    return pattern;
+}
+
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m) {
+    drawPattern(requestedPatternOn(request, fromFile, m));
 }
 
 std::string redrawLine(const RenderRequest &request, std::string &warning) {
@@ -226,17 +276,40 @@ std::string redrawLine(const RenderRequest &request, std::string &warning) {
                       "they are kept in BASE.plt";
         }
     }
+    if (request.scale) {
+        append(words, {"--scale", std::to_string(*request.scale)});
+    }
+    if (request.size) {
+        append(words, {"--size", sizeName(*request.size)});
+    }
     if (request.out) {
         append(words, {"--out", *request.out});
     }
     if (request.png) {
-        append(words, {"--png", *request.png, "--png-size",
-                       pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
+        append(words, {"--png", *request.png});
+        if (!request.size) { // square pixels have no other size
+            append(words,
+                   {"--png-size", pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
+        }
     }
     return commandLine(words);
 }
 
-int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
+// After the files are written: the line that draws the picture again, and the warning that
+// may go with it.
+int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostream &err) {
+    // The line must not run into a picture written to standard output.
+    std::ostream &lineOut = writesStandardOutput(request) ? err : out;
+    std::string warning;
+    lineOut << redrawLine(request, warning) << '\n';
+    if (!warning.empty()) {
+        err << "render: " << warning << '\n';
+    }
+    return finished(lineOut, err);
+}
+
+int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
+              bool errIsTerminal) {
     const ParseResult parsed = parseRenderArguments(arguments);
     if (const auto *problem = std::get_if<std::string>(&parsed)) {
         return fail(err, renderUsageError, *problem);
@@ -258,6 +331,10 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
         return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
     }
     static HeadlessMachine m; // stays the current machine after the run
+    if (drawsFineGrid(request)) {
+        const int code = writeFinePicture(request, fromFile, m, err, errIsTerminal);
+        return code == renderOk ? printRedrawLine(request, out, err) : code;
+    }
     drawRequestedPattern(request, fromFile, m);
 
     std::vector<FileToWrite> files;
@@ -278,12 +355,5 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);
     }
-    // The line must not run into a picture written to standard output.
-    std::ostream &lineOut = writesStandardOutput(request) ? err : out;
-    std::string warning;
-    lineOut << redrawLine(request, warning) << '\n';
-    if (!warning.empty()) {
-        err << "render: " << warning << '\n';
-    }
-    return finished(lineOut, err);
+    return printRedrawLine(request, out, err);
 }

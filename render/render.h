@@ -17,6 +17,12 @@
 #include <variant>
 #include <vector>
 
+// A picture size in pixels, as --size gives it.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
 // Everything the command line asks for; an option not given is empty.
 struct RenderRequest {
     std::optional<std::uint32_t> seed;
@@ -40,8 +46,14 @@ struct RenderRequest {
     std::optional<std::string> out;
     std::optional<std::string> png;
     std::optional<PngSize> pngSize;
+    std::optional<int> scale;
+    std::optional<PictureSize> size;
     bool help = false;
 };
+
+// Whether the picture is drawn on a grid finer than the screen's (--scale above 1, or
+// --size): then only as a PNG, written row by row.
+bool drawsFineGrid(const RenderRequest &request);
 
 // Whether the request draws a palette with the pattern's random choices: with a seed and no
 // palette named.
@@ -79,6 +91,10 @@ std::string renderHelp();
 // Draws the requested pattern on `m` (which becomes the current machine) at no delay and
 // leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
 void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m);
+// The same without the drawing: the settings, the random choices and the palette made on `m`,
+// and the parameters of the pattern to draw.
+PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
+                                     Machine &m);
 
 // The render options that draw the picture just drawn again, as a command line beginning
 // with "render"; `warning` receives a note when the palette cannot be given exactly.
@@ -90,5 +106,7 @@ constexpr int renderWriteFailed = 1; // a file, or the printed line, could not b
 constexpr int renderUsageError = 2;  // bad options, or a file to read is missing
 
 // The whole program: arguments (without the program name); the command line that draws the
-// picture again and the help to `out`, errors to `err`.
-int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
+// picture again and the help to `out`, errors to `err`, and the progress of long work too
+// when `errIsTerminal`.
+int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
+              bool errIsTerminal = false);

@@ -1,6 +1,8 @@
 // The command line of the render program, as a table of options.
 #include "render/render.h"
 
+#include "generator/engine/fine_grid.h"
+
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -216,6 +218,26 @@ bool readPngSize(RenderRequest &r, std::string_view text) {
     return true;
 }
 
+bool readScale(RenderRequest &r, std::string_view text) {
+    return readInteger(r.scale, text, 1, largestScale);
+}
+
+// WIDTHxHEIGHT, each side from 1 to largestSide.
+bool readSize(RenderRequest &r, std::string_view text) {
+    text = trimmed(text);
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    const auto width = integerIn(text.substr(0, x), 1, largestSide);
+    const auto height = integerIn(text.substr(x + 1), 1, largestSide);
+    if (!width || !height) {
+        return false;
+    }
+    r.size = PictureSize{static_cast<int>(*width), static_cast<int>(*height)};
+    return true;
+}
+
 bool readHelp(RenderRequest &r, std::string_view) {
     r.help = true;
     return true;
@@ -269,15 +291,31 @@ Requirement forOut(const RenderRequest &r) {
     if (r.from) {
         return unusedWithFrom;
     }
+    if (r.size) {
+        return {Need::unused, "with --size: BASE.bld holds only the 320x200 screen"};
+    }
+    if (drawsFineGrid(r)) {
+        return {Need::unused, "with --scale above 1: BASE.bld holds only the 320x200 screen"};
+    }
     return r.png ? mayGive : mustGive;
 }
 
 Requirement forPng(const RenderRequest &r) {
-    return r.from ? mustGive : mayGive;
+    return r.from || drawsFineGrid(r) ? mustGive : mayGive;
 }
 
 Requirement forPngSize(const RenderRequest &r) {
+    if (r.size) {
+        return {Need::unused, "with --size (its pixels are square)"};
+    }
     return r.png ? mayGive : Requirement{Need::unused, "without --png"};
+}
+
+Requirement forScale(const RenderRequest &r) {
+    if (r.from) {
+        return unusedWithFrom;
+    }
+    return r.size ? Requirement{Need::unused, "with --size"} : mayGive;
 }
 
 const std::vector<RenderOption> table = {
@@ -351,8 +389,23 @@ const std::vector<RenderOption> table = {
      readPng, forPng},
     {"--png-size", "4:3|raw", "",
      "4:3 (1600x1200, each pixel 5 wide and 6 tall: the proportions of the screen, the default) "
-     "or raw (320x200, with the pixels' 5:6 shape in a pHYs chunk)",
+     "or raw (320x200, with the pixels' 5:6 shape in a pHYs chunk); with --scale K both are K "
+     "times as wide and tall, so 4:3 at large scales makes very large files (at 64 a PNG of "
+     "102400x76800)",
      readPngSize, forPngSize},
+    {"--scale", "K", "an integer from 1 to 64",
+     "draw the pattern on a grid K times finer in each direction: (80K)x(50K) points over the "
+     "same window, each its own pixel, mirrored as on the screen into a picture of "
+     "(320K)x(200K); 1 is the screen's picture. Above 1 only the PNG is written. Beyond 61 a "
+     "window 0.3 wide (the narrowest the generator draws) adds no detail: Fixed14 holds 16384 "
+     "values per unit, and neighbouring points then start on the same value",
+     readScale, forScale},
+    {"--size", "WxH", "two integers from 1 to 16384 joined by x, such as 3840x2160",
+     "write a PNG of exactly W by H square pixels showing what the 4:3 screen shows, every pixel "
+     "its own point of the plane; a size that is not 4:3 is cut from the middle of the 4:3 "
+     "picture that covers it. Only the PNG is written. A picture whose 4:3 cover is larger than "
+     "19520x14640 (--scale 61) adds no detail to a window 0.3 wide",
+     readSize, forDrawing},
     {"--from", "BASE", "a file name",
      "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
      "that is short, too long or wrongly headed is turned as the viewer shows it (missing bytes "
@@ -424,6 +477,10 @@ std::optional<std::string> checkNeeds(const RenderRequest &request,
 
 bool drawsPalette(const RenderRequest &request) {
     return request.seed && !request.paletteNumber && !request.paletteFile;
+}
+
+bool drawsFineGrid(const RenderRequest &request) {
+    return request.size || request.scale.value_or(1) > 1;
 }
 
 bool hasPalette(const RenderRequest &request) {
@@ -505,6 +562,7 @@ std::string renderHelp() {
         "              --layout centre|quadrant --step N --base N --iterations N --filter N\n"
         "              [--palette N | --palette-file FILE] [--rotation N]\n"
         "              [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
+        "              [--scale K | --size WxH]\n"
         "       render --seed N [any of the options above] [--min-step N] [--max-step N]\n"
         "              [--real-axis MIN,MAXSTEP,MINSTEP] [--imag-axis MIN,MAXSTEP,MINSTEP]\n"
         "              [--auto-palette] [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
@@ -512,8 +570,10 @@ std::string renderHelp() {
         "\n"
         "Draws one symmetric pattern of 320x200 pixels and writes it as BASE.bld (a 7-byte\n"
         "header, then one palette register number per pixel, row by row), with its palette as\n"
-        "BASE.plt, and as a PNG. With --seed the pattern's random choices are made as the\n"
-        "generator makes them, and the generator's defaults stand for what is not given.\n"
+        "BASE.plt, and as a PNG; or, with --scale or --size, draws it on a finer grid\n"
+        "as a larger PNG, on every processor core, with its progress shown on a\n"
+        "terminal. With --seed the pattern's random choices are made as the generator\n"
+        "makes them, and the generator's defaults stand for what is not given.\n"
         "After drawing, one line goes to standard output: the render command with every\n"
         "value spelt out that draws the same picture again (--from prints nothing). Reals\n"
         "may be written in decimal or exponent form (-0.8, .15, 1e-3). An option's value\n"
@@ -529,7 +589,8 @@ std::string renderHelp() {
         "replaced; a folder is refused (\"is a directory\"). An output that is one of the\n"
         "files read (the pair of --from, --palette-file) or another output of the run is\n"
         "refused with exit code 2; only --palette-file BASE.plt with --out BASE is\n"
-        "allowed, and then that palette file is left as it is.\n"
+        "allowed, and then that palette file is left as it is. Ctrl+C (or SIGTERM,\n"
+        "SIGHUP) removes the temporary file of a file being written.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));

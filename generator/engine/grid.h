@@ -22,8 +22,10 @@ struct GridSetup {
 void orderBounds(PatternWindow &window);
 
 // The steps and origins, converted in this order: x extent, xLow, y extent, yLow. The steps
-// divide the extents by 79 and 49 so that the grid spans the closed window.
-GridSetup gridSetup(const PatternWindow &window);
+// divide the extents by the last column and row (79 and 49 on the screen) so that the grid
+// spans the closed window.
+GridSetup gridSetup(const PatternWindow &window, std::int32_t lastCol = lastColumn,
+                    std::int32_t lastRw = lastRow);
 
 // index * step + origin in 32-bit wrapping arithmetic.
 constexpr Fixed28 gridPoint(std::int32_t index, Fixed28 step, Fixed28 origin) {

@@ -3,6 +3,7 @@
 #include "generator/engine/fixed_point.h"
 #include "generator/engine/grid.h"
 #include "generator/engine/pace.h"
+#include "generator/engine/point_kernels.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/services.h"
@@ -17,38 +18,6 @@ constexpr Segment juliaPresets[6] = {
     {-0.8, 0, -0.8, 0.3},   {-1.5, 0, -1.2, 0.3}, {-0.8, 0.36, -0.1, 1.05},
     {-0.1, 1.05, 0.5, 0.3}, {0.4, 0, 0.5, 0.3},   {-1.2, 0.36, -0.8, 0.3},
 };
-
-constexpr ReportMode mode = ReportMode::reportAlways;
-
-// x^2 + y^2 in 32-bit wrapping arithmetic, negative as a signed number: a sum of 8.0 or more.
-constexpr bool sumNegative(Fixed28 x2, Fixed28 y2) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x2) +
-                                     static_cast<std::uint32_t>(y2)) < 0;
-}
-
-// The number of steps the point (x0, y0) survives, at most maxIterations. Before every step:
-// no overflow, x^2 + y^2 (wrapping) not negative, and count below the limit.
-// Kept out of line: the iteration then has the registers to itself.
-template <bool filterOn>
-[[gnu::noinline]] std::int16_t juliaCount(Fixed28 x0, Fixed28 y0, Fixed28 cR, Fixed28 cI,
-                                          std::int16_t maxIterations) {
-    bool overflow = false;
-    std::int16_t count = 0;
-    Fixed14 x = shiftDown14(x0);
-    Fixed28 x2 = squareFixed(x, mode, filterOn, overflow);
-    Fixed14 y = shiftDown14(y0);
-    Fixed28 y2 = squareFixed(y, mode, filterOn, overflow);
-    // With the filter on each square stays below 4.0, so their sum cannot turn negative.
-    while (!overflow && (filterOn || !sumNegative(x2, y2)) && count < maxIterations) {
-        const Fixed14 nextX = differencePlus(x2, y2, cR, mode, filterOn, overflow);
-        y = doubleProductMinus(x, y, cI, mode, filterOn, overflow);
-        x = nextX;
-        x2 = squareFixed(x, mode, filterOn, overflow);
-        y2 = squareFixed(y, mode, filterOn, overflow);
-        ++count;
-    }
-    return count;
-}
 
 template <bool filterOn>
 void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t maxIterations,

@@ -96,11 +96,11 @@ void orderBounds(PatternWindow &window) {
     }
 }
 
-GridSetup gridSetup(const PatternWindow &window) {
+GridSetup gridSetup(const PatternWindow &window, std::int32_t lastCol, std::int32_t lastRw) {
     GridSetup grid;
-    grid.xStep = toFixed28(window.xHigh - window.xLow) / lastColumn;
+    grid.xStep = toFixed28(window.xHigh - window.xLow) / lastCol;
     grid.xOrigin = toFixed28(window.xLow);
-    grid.yStep = toFixed28(window.yHigh - window.yLow) / lastRow;
+    grid.yStep = toFixed28(window.yHigh - window.yLow) / lastRw;
     grid.yOrigin = toFixed28(window.yLow);
     return grid;
 }

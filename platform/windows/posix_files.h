@@ -65,10 +65,11 @@ int getpid();
 #define fstat posix_files::fstat
 #define rename posix_files::rename
 #define unlink posix_files::unlink
+#define getpid posix_files::getpid
 using posix_files::close;
 using posix_files::fcntl;
 using posix_files::fsync;
-using posix_files::getpid;
+
 using posix_files::link;
 using posix_files::lseek;
 using posix_files::lstat;
@@ -112,6 +113,11 @@ constexpr bool S_ISDIR(unsigned mode) {
 constexpr bool S_ISLNK(unsigned mode) {
     return (mode & S_IFMT) == S_IFLNK;
 }
+
+// Windows' C runtime has no SIGHUP: Ctrl+Break is its other signal that ends a program.
+#ifndef SIGHUP
+#define SIGHUP SIGBREAK
+#endif
 
 // Errors that Windows never reports, with numbers of their own.
 #ifndef EDQUOT

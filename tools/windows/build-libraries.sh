@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, libpng and GoogleTest for 64-bit Windows, as static libraries, from
+# Builds SDL2, libpng, Highway and GoogleTest for 64-bit Windows, as static libraries, from
 # Debian's source packages, into build/windows-libs/prefix. A finished build is kept:
 # the stamp names the source versions and this script, and a second run with the same
 # stamp does nothing.
@@ -12,7 +12,7 @@ jobs="$(nproc)"
 
 # The main suite's versions: the security suite's newest source is not always on the
 # mirror.
-sources=(libsdl2/bookworm libpng1.6/bookworm googletest/bookworm)
+sources=(libsdl2/bookworm libpng1.6/bookworm highway/bookworm googletest/bookworm)
 
 stamp="$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"
 for s in "${sources[@]}"; do
@@ -42,6 +42,9 @@ zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/
 echo "Windows libraries: libpng"
 build "$(echo libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     "${zlib[@]}"
+echo "Windows libraries: Highway"
+build "$(echo highway-*/)" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
+    -DBUILD_TESTING=OFF
 echo "Windows libraries: GoogleTest"
 build "$(echo googletest-*/)" -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
 # Only what the window needs: video, events, timers and threads.
@@ -54,6 +57,7 @@ build "$(echo libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL
 mkdir -p "$prefix/licences"
 cp libsdl2-*/LICENSE.txt "$prefix/licences/SDL2.txt"
 cp libpng1.6-*/LICENSE "$prefix/licences/libpng.txt"
+cp highway-*/LICENSE "$prefix/licences/Highway.txt"
 cp /usr/share/doc/libz-mingw-w64/copyright "$prefix/licences/zlib.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$prefix/licences/mingw-w64-runtime.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$prefix/licences/gcc-runtime.txt"

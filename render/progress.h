@@ -1,0 +1,39 @@
+// The progress line of long work: the share done and the time left, redrawn in place on
+// standard error while it is a terminal, and cleared at the end.
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class ProgressLine {
+  public:
+    // `shown`: whether the stream is a terminal; nothing is ever written when it is not.
+    // Work shorter than `firstShown` shows no line at all.
+    ProgressLine(std::ostream &err, bool shown,
+                 std::chrono::milliseconds firstShown = std::chrono::seconds(1));
+    ~ProgressLine();
+
+    // A new stage of the work ("drawing", "writing"), timed from now.
+    void stage(std::string_view what);
+    // The share of the stage done, 0..1. The line appears once the work has taken about a
+    // second, and is redrawn a few times a second.
+    void update(double done);
+    // Removes the line.
+    void clear();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream &err_;
+    bool shown_;
+    std::chrono::milliseconds firstShown_;
+    bool showing_ = false;
+    std::string stage_;
+    Clock::time_point start_ = Clock::now();      // of the whole work
+    Clock::time_point stageStart_ = Clock::now(); // of this stage
+    Clock::time_point lastDrawn_{};
+};
+
+// The text of the line: "render: drawing 42%, 7 s left".
+std::string progressText(std::string_view stage, double done, double secondsLeft);
