@@ -53,6 +53,8 @@ cases=(
     "--seed 4 --palette 50 --png c.png --png-size raw"
     "--seed 5 --kind mandel --palette 93 --iterations 60 --png d.png"
     "--seed 6 --layout quadrant --step 3 --filter 0 --out pair6 --png e.png"
+    "--seed 7 --scale 2 --png f.png"
+    "--seed 8 --kind mandel --size 800x500 --png g.png"
 )
 for i in "${!cases[@]}"; do
     read -ra words <<<"${cases[$i]}"
