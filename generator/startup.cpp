@@ -3,7 +3,7 @@
 
 #include "platform/services.h"
 
-#include <csignal>
+#include <atomic>
 #include <new>
 
 Settings settings;
@@ -13,7 +13,10 @@ double incrementNanos = 0;
 
 namespace {
 
-volatile std::sig_atomic_t tickFlag = 0;
+// Shared with the tick handler, which runs in a signal handler on POSIX hosts and on a
+// timer thread on Windows: a lock-free atomic is sound in both.
+std::atomic<int> tickFlag = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 TickHandler savedTickHandler = nullptr;
 
 void timerTickHandler() {
