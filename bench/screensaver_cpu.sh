@@ -12,7 +12,7 @@ sizes=("$@")
 ((${#sizes[@]})) || sizes=(535x300 640x480 1024x768)
 build=build/release
 generator=$build/generator/generator
-baseline=$build/platform/window_picture_baseline
+baseline=$build/bench/window_picture_baseline
 helper=$build/tests/screensaver_test_window
 for program in "$generator" "$baseline" "$helper"; do
     [[ -x $program ]] || { echo "build $program first (release preset)" >&2; exit 2; }

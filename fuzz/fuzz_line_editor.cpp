@@ -3,7 +3,7 @@
 // read until the keys run out. No line may be longer than 126 characters or hold a control
 // character, and the cursor must stay on the screen, at the start of a line after Enter.
 #include "platform/headless/headless.h"
-#include "platform/keytable.h"
+#include "platform/host/keytable.h"
 #include "platform/services.h"
 
 #include <cstddef>

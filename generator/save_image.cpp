@@ -4,12 +4,12 @@
 // Beside the pair goes NAME.txt, the render command that draws the picture again.
 #include "generator/save_image.h"
 
+#include "files/picture_files.h"
 #include "generator/engine/patterns.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/files.h"
-#include "platform/picture_files.h"
 #include "platform/services.h"
 
 #include <string_view>

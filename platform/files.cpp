@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 #ifdef _WIN32
-#include "platform/windows/posix_files.h"
+#include "platform/host/windows/posix_files.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

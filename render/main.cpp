@@ -1,4 +1,4 @@
-#include "platform/arguments.h"
+#include "platform/host/arguments.h"
 #include "render/render.h"
 
 #include "platform/files.h"

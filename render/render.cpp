@@ -1,12 +1,12 @@
 // Drawing the requested pattern and writing the files.
 #include "render/render.h"
 
+#include "files/picture_files.h"
 #include "generator/engine/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
 #include "platform/files.h"
-#include "platform/picture_files.h"
 #include "platform/services.h"
 #include "render/progress.h"
 

@@ -3,11 +3,11 @@
 // a saved pair and as a PNG; or turns a saved pair into a PNG.
 #pragma once
 
+#include "files/png_output.h"
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "render/png_output.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/launcher/run_on_host.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char **argv) {

@@ -1,8 +1,8 @@
 #include "viewer/viewer.h"
 
-#include "platform/code_page.h"
+#include "files/picture_files.h"
 #include "platform/machine.h"
-#include "platform/picture_files.h"
+#include "platform/pc/code_page.h"
 #include "platform/services.h"
 
 #include <algorithm>

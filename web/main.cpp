@@ -1,10 +1,10 @@
 // The web site's program: the generator or the viewer, as the page asks, and the PNG
 // pictures of saved pairs that the page offers for download.
+#include "files/picture_files.h"
+#include "files/png_output.h"
 #include "generator/engine/pace.h"
 #include "generator/generator.h"
-#include "platform/picture_files.h"
 #include "platform/web/web_backend.h"
-#include "render/png_output.h"
 #include "viewer/viewer.h"
 
 #include <emscripten.h>

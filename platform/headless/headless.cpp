@@ -1,6 +1,6 @@
 #include "platform/headless/headless.h"
 
-#include "platform/keytable.h"
+#include "platform/host/keytable.h"
 
 #include <cmath>
 

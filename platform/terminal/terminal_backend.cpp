@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include "platform/host_machine.h"
-#include "platform/shown_screen.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/shown_screen.h"
 #include "platform/terminal/terminal_codec.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "platform/terminal/terminal_codec.h"
 
-#include "platform/ansi.h"
-#include "platform/code_page.h"
-#include "platform/keytable.h"
-#include "platform/video_output.h"
+#include "platform/host/keytable.h"
+#include "platform/host/video_output.h"
+#include "platform/pc/ansi.h"
+#include "platform/pc/code_page.h"
 
 #include <algorithm>
 #include <array>

@@ -3,11 +3,11 @@
 // the page stays responsive while the program keeps the form of a blocking loop.
 #include "platform/web/web_backend.h"
 
-#include "platform/code_page.h"
-#include "platform/keytable.h"
+#include "platform/host/keytable.h"
+#include "platform/host/shown_screen.h"
+#include "platform/host/video_output.h"
 #include "platform/machine.h"
-#include "platform/shown_screen.h"
-#include "platform/video_output.h"
+#include "platform/pc/code_page.h"
 
 #include <emscripten.h>
 

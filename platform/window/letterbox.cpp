@@ -1,6 +1,6 @@
 #include "platform/window/letterbox.h"
 
-#include "platform/video_output.h"
+#include "platform/host/video_output.h"
 
 void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std::uint32_t *pixels,
                         int width) {

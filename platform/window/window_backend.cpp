@@ -2,10 +2,10 @@
 // monitor showed it, and fills the keyboard buffer from the window's key events.
 #include "platform/window/window_backend.h"
 
-#include "platform/host_machine.h"
-#include "platform/keytable.h"
-#include "platform/shown_screen.h"
-#include "platform/video_output.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/keytable.h"
+#include "platform/host/shown_screen.h"
+#include "platform/host/video_output.h"
 #include "platform/window/letterbox.h"
 #include "platform/window/x11_foreign_window.h"
 

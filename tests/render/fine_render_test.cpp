@@ -2,9 +2,9 @@
 #include "generator/engine/fine_grid.h"
 #include "generator/engine/point_counts.h"
 #include "render/progress.h"
-#include "tests/render/render_support.h"
-#include "tests/save/fifo_reader.h"
-#include "tests/save/scratch_folder.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "generator/generator.h"
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
-#include "tests/render/render_support.h"
-#include "tests/save/scratch_folder.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The options of seeds, palettes, PNGs and saved pairs: every wrong use is one line, exit
 // code 2, and no file.
-#include "platform/picture_files.h"
-#include "tests/render/render_support.h"
-#include "tests/save/scratch_folder.h"
+#include "files/picture_files.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

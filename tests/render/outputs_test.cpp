@@ -1,9 +1,9 @@
 // Where render's outputs go: devices, FIFOs and links stay what they are, a folder is refused,
 // and no output may be an input or another output of the same run.
-#include "platform/picture_files.h"
-#include "tests/render/render_support.h"
-#include "tests/save/fifo_reader.h"
-#include "tests/save/scratch_folder.h"
+#include "files/picture_files.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

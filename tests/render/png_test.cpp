@@ -1,7 +1,7 @@
 // PNG pictures: drawn patterns and saved pairs, read back with libpng.
-#include "platform/picture_files.h"
-#include "tests/render/render_support.h"
-#include "tests/save/scratch_folder.h"
+#include "files/picture_files.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
-#include "tests/render/render_support.h"
-#include "tests/save/scratch_folder.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

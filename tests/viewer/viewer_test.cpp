@@ -2,7 +2,7 @@
 #include "generator/save_image.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
-#include "tests/save/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "viewer/viewer.h"
 
 #include <gtest/gtest.h>

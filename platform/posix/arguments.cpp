@@ -1,5 +1,0 @@
-#include "platform/arguments.h"
-
-std::vector<std::string> programArguments(int argc, char **argv) {
-    return std::vector<std::string>(argv + 1, argv + argc);
-}

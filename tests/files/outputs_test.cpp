@@ -1,0 +1,150 @@
+// Outputs that replace what they name: devices and FIFOs are written into, links are
+// followed, folders are refused.
+#include "platform/files.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+using Outputs = ScratchFolder;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// A character device of the scratch folder's own, as the superuser may make one.
+bool makeDevice(const char *name, unsigned minor) {
+    return mknod(name, S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+bool isKind(const char *name, mode_t kind) {
+    struct stat status {};
+    return lstat(name, &status) == 0 && (status.st_mode & S_IFMT) == kind;
+}
+
+TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
+    putFile("file", {1});
+    fs::create_directories("folder/inner");
+    mkfifo("pipe", 0600);
+    symlink("file", "toFile");
+    symlink("toFile", "toLink");
+    symlink("not-yet", "dangling");
+    symlink("../made", "folder/up");
+    symlink("folder", "toFolder");
+    symlink("pipe", "toPipe");
+    symlink("loop", "loop");
+    const std::string file = fs::canonical("file").string();
+    struct Case {
+        std::string name;
+        OutputKind kind;
+        OutputWay way;
+        std::string path;
+        std::int16_t error;
+    };
+    const Case cases[] = {
+        {"new", OutputKind::missing, OutputWay::replaceAtomically, "new", 0},
+        {"nofolder/new", OutputKind::missing, OutputWay::replaceAtomically, "nofolder/new", 0},
+        {"file", OutputKind::regularFile, OutputWay::replaceAtomically, "file", 0},
+        {"folder", OutputKind::directory, OutputWay::refuse, "folder", errorIsFolder},
+        {"folder/", OutputKind::directory, OutputWay::refuse, "folder/", errorIsFolder},
+        {"pipe", OutputKind::deviceOrFifo, OutputWay::writeInto, "pipe", 0},
+        {"toFile", OutputKind::link, OutputWay::replaceAtomically, file, 0},
+        {"toLink", OutputKind::link, OutputWay::replaceAtomically, file, 0},
+        {"dangling", OutputKind::link, OutputWay::replaceAtomically, "not-yet", 0},
+        {"folder/up", OutputKind::link, OutputWay::replaceAtomically, "folder/../made", 0},
+        {"toFolder", OutputKind::link, OutputWay::refuse, "toFolder", errorIsFolder},
+        {"toPipe", OutputKind::link, OutputWay::writeInto, "toPipe", 0},
+        {"loop", OutputKind::link, OutputWay::refuse, "loop", errorPathNotFound},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(classifyOutput(c.name), c.kind) << c.name;
+        const OutputPlan plan = planOutput(c.name);
+        EXPECT_EQ(plan.way, c.way) << c.name;
+        EXPECT_EQ(plan.path, c.path) << c.name;
+        EXPECT_EQ(plan.error, c.error) << c.name;
+    }
+    EXPECT_EQ(describeFileError(errorIsFolder), "is a directory");
+}
+
+TEST_F(Outputs, DevicesFifosAndLinksStayWhatTheyAre) {
+    if (!makeDevice("null", 3)) {
+        GTEST_SKIP() << "this user cannot make devices";
+    }
+    mkfifo("pipe", 0600);
+    putFile("file", {1});
+    symlink("file", "toFile");
+    symlink("made", "dangling");
+    putFile("plain", {2});
+    const Bytes bytes(70000, 0x5A); // more than the FIFO holds at once
+    FifoReader reader("pipe");
+    const std::vector<FileToWrite> files = {
+        {"null", bytes}, {"pipe", bytes}, {"toFile", bytes}, {"dangling", bytes}, {"plain", bytes}};
+    ASSERT_TRUE(writeOutputsTogether(files).ok());
+    EXPECT_EQ(reader.finish(), bytes);
+    EXPECT_TRUE(isKind("null", S_IFCHR));
+    EXPECT_TRUE(isKind("pipe", S_IFIFO));
+    EXPECT_TRUE(isKind("toFile", S_IFLNK));
+    EXPECT_TRUE(isKind("dangling", S_IFLNK));
+    for (const char *name : {"file", "made", "plain"}) {
+        EXPECT_TRUE(isKind(name, S_IFREG)) << name;
+        EXPECT_EQ(contents(name), bytes) << name;
+    }
+    EXPECT_EQ(listing(), (std::set<std::string>{"null", "pipe", "file", "toFile", "dangling",
+                                                "made", "plain"}))
+        << "no temporary file left";
+}
+
+TEST_F(Outputs, AFailedOutputLeavesTheOthersUnwritten) {
+    fs::create_directory("folder");
+    putFile("old", {7});
+    const bool full = makeDevice("full", 7); // every write: no room left
+    struct Case {
+        std::string bad;
+        std::int16_t error;
+    };
+    std::vector<Case> cases = {{"folder", errorIsFolder}, {"nofolder/x", errorPathNotFound}};
+    if (full) {
+        cases.push_back({"full", errorDiskFull});
+    }
+    for (const Case &c : cases) {
+        const std::vector<FileToWrite> files = {{"new", {1}}, {"old", {2}}, {c.bad, {3}}};
+        std::size_t failed = 0;
+        const FileResult result = writeOutputsTogether(files, &failed);
+        EXPECT_EQ(result.error, c.error) << c.bad;
+        EXPECT_EQ(failed, 2u) << c.bad;
+        EXPECT_FALSE(fs::exists("new")) << c.bad;
+        EXPECT_EQ(contents("old"), Bytes{7}) << c.bad;
+    }
+    std::set<std::string> left = {"folder", "old"};
+    if (full) {
+        left.insert("full");
+    }
+    EXPECT_EQ(listing(), left);
+}
+
+TEST_F(Outputs, SameFileComparesTheFilesNotTheirSpelling) {
+    putFile("a", {1});
+    putFile("b", {1});
+    fs::create_directory("sub");
+    symlink("a", "toA");
+    symlink("new", "toNew");
+    link("a", "hard");
+    const struct {
+        std::string first, second;
+        bool same;
+    } cases[] = {
+        {"a", "a", true},          {"a", "./a", true},     {"a", "sub/../a", true},
+        {"a", "toA", true},        {"a", "hard", true},    {"a", fs::absolute("a"), true},
+        {"new", "./new", true},    {"toNew", "new", true}, {"a", "b", false},
+        {"new", "sub/new", false}, {"new", "new2", false}, {"a", "new", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
+    }
+}
+
+} // namespace
