@@ -82,9 +82,9 @@ void showTextScreen(std::uint8_t key) {
 
 void runPatterns() {
     if (settings.patternKind == juliaBased) {
-        runJuliaPatterns();
+        runJuliaPatterns(checkEscape);
     } else if (settings.patternKind == mandelBased) {
-        runMandelPatterns();
+        runMandelPatterns(checkEscape);
     }
 }
 

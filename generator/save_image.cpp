@@ -5,8 +5,8 @@
 #include "generator/save_image.h"
 
 #include "files/picture_files.h"
-#include "generator/engine/patterns.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/files.h"

@@ -5,6 +5,7 @@
 #include "generator/engine/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "platform/files.h"
 #include "platform/services.h"

@@ -4,6 +4,7 @@
 #include "generator/engine/grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/point_kernels.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/services.h"
@@ -21,7 +22,7 @@ constexpr Segment juliaPresets[6] = {
 
 template <bool filterOn>
 void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t maxIterations,
-                    const PatternLook &look) {
+                    const PatternLook &look, AfterColumn afterColumn) {
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
         const Fixed28 x0 = gridPoint(i, grid.xStep, grid.xOrigin);
@@ -32,30 +33,31 @@ void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t 
             plotCellInto(screen, look.cellLayout, lastColumn, lastRow, i, j,
                          cellColour(look, count));
         }
-        endOfColumn();
+        endOfColumn(afterColumn);
     }
 }
 
 } // namespace
 
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look) {
+                      const PatternLook &look, AfterColumn afterColumn) {
     orderBounds(window);
     notePatternStart({juliaBased, cRe, cIm, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
     const Fixed28 cR = toFixed28(cRe);
     const Fixed28 cI = toFixed28(cIm);
     if (settings.wrapFilter != 0) {
-        drawJuliaCells<true>(grid, cR, cI, maxIterations, look);
+        drawJuliaCells<true>(grid, cR, cI, maxIterations, look, afterColumn);
     } else {
-        drawJuliaCells<false>(grid, cR, cI, maxIterations, look);
+        drawJuliaCells<false>(grid, cR, cI, maxIterations, look, afterColumn);
     }
     notePatternEnd();
 }
 
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations) {
+void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
+                      AfterColumn afterColumn) {
     const PatternLook look = randomLook();
-    drawJuliaPattern(cRe, cIm, window, maxIterations, look);
+    drawJuliaPattern(cRe, cIm, window, maxIterations, look, afterColumn);
 }
 
 void randomJuliaConstant(double &cRe, double &cIm) {
@@ -65,10 +67,10 @@ void randomJuliaConstant(double &cRe, double &cIm) {
     cIm = (preset.endIm - preset.startIm) * t + preset.startIm;
 }
 
-void runJuliaPatterns() {
+void runJuliaPatterns(AfterColumn afterColumn) {
     for (;;) {
         randomize();
-        drawPattern(choosePattern(juliaBased));
+        drawPattern(choosePattern(juliaBased), afterColumn);
         holdForFlashLimit();
         if (keyPressed()) {
             return;
