@@ -201,6 +201,7 @@ void handleNextKey() {
 void mainLoop() {
     rebuildPalette();
     settings.imageCounter = 0;
+    forgetFailedSaves();
     for (;;) {
         runPatterns();
         handleNextKey();

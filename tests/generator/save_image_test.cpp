@@ -50,6 +50,7 @@ int runSaves(HeadlessMachine &m, int saves = 1) {
     static int count = 0;
     count = saves;
     return runProgram(m, {}, [] {
+        forgetFailedSaves();
         for (int i = 0; i < count; ++i) {
             saveImage();
         }
@@ -250,10 +251,29 @@ TEST_F(Save, WhenEveryNameIsTakenNothingIsWritten) {
               "taken.");
 }
 
+// The note counts the saves that failed, not lines of the error output that read like it, and
+// stays when that output has been taken away.
+TEST_F(Save, TheNoteComesFromTheFailedSavesThemselves) {
+    ASSERT_EQ(runProgram(m, {},
+                         [] {
+                             forgetFailedSaves();
+                             machine().errorOutput += "Picture not saved: by someone else\n";
+                         }),
+              0);
+    EXPECT_EQ(saveFailureNote(), "");
+
+    simulatedFileFaults() = {false, 0};
+    ASSERT_EQ(runSaves(m), 0);
+    simulatedFileFaults() = FileFaults{};
+    m.errorOutput.clear();
+    EXPECT_EQ(saveFailureNote(), "The picture was not saved: no room left on the disk.");
+}
+
 // The screens after a failed save keep their text and their answers, a later save works,
 // and the program ends through the banner with exit code 0 and a line telling of the failure.
 TEST_F(Save, AFailedSavePoisonsNothingThatFollows) {
     auto program = [] {
+        forgetFailedSaves();
         simulatedFileFaults().roomLeft = 100;
         saveImage();
         simulatedFileFaults() = FileFaults{};
@@ -272,7 +292,12 @@ TEST_F(Save, AFailedSavePoisonsNothingThatFollows) {
               "Picture not saved as tivoln0.bld and tivoln0.plt: no room left on the disk\n");
 
     HeadlessMachine clean;
-    ASSERT_EQ(runProgram(clean, {}, [] { exitBanner(); }), 0);
+    ASSERT_EQ(runProgram(clean, {},
+                         [] {
+                             forgetFailedSaves();
+                             exitBanner();
+                         }),
+              0);
     for (int row = 0; row < clean.cursorRow; ++row) {
         EXPECT_EQ(failing.textRow(row), clean.textRow(row)) << "the banner stays as it is";
         for (int column = 0; column < textColumns; ++column) {
