@@ -2,7 +2,7 @@
 #include "render/render.h"
 
 #include "files/picture_files.h"
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/engine/shown_pattern.h"

@@ -1,7 +1,7 @@
 // The command line of the render program, as a table of options.
 #include "render/render.h"
 
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 
 #include <charconv>
 #include <cmath>
