@@ -93,13 +93,7 @@ std::string redrawCommand(const std::string &name) {
     if (!screenShowsPattern()) {
         return "";
     }
-    std::vector<std::string> words = {"render"};
-    const std::vector<std::string> pattern = patternWords(shownPattern());
-    const std::vector<std::string> palette = paletteWords(name + ".plt");
-    words.insert(words.end(), pattern.begin(), pattern.end());
-    words.insert(words.end(), palette.begin(), palette.end());
-    words.insert(words.end(), {"--out", name});
-    return commandLine(words) + "\n";
+    return redrawCommandLine(shownPattern(), paletteWords(name + ".plt"), {"--out", name}) + "\n";
 }
 
 void saveImage() {

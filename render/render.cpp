@@ -239,6 +239,53 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     return renderOk;
 }
 
+// The palette options of the line that draws the picture again; `warning` receives a note
+// when they cannot give the palette exactly.
+std::vector<std::string> redrawPaletteWords(const RenderRequest &request, std::string &warning) {
+    if (!hasPalette(request)) {
+        return {};
+    }
+    if (request.out) {
+        return paletteWords(*request.out + ".plt");
+    }
+    if (paletteRebuilds()) {
+        return paletteNumberWords(currentPaletteOrigin);
+    }
+    if (request.paletteFile) {
+        std::vector<std::string> words = {"--palette-file", *request.paletteFile};
+        if (request.rotation) {
+            append(words, {"--rotation", std::to_string(*request.rotation)});
+        }
+        return words;
+    }
+    warning = "palette " + std::to_string(currentPaletteOrigin.number) +
+              " has random colours that this line does not give again; with --out "
+              "they are kept in BASE.plt";
+    return paletteNumberWords(currentPaletteOrigin);
+}
+
+// The size and output options of that line.
+std::vector<std::string> redrawOutputWords(const RenderRequest &request) {
+    std::vector<std::string> words;
+    if (request.scale) {
+        append(words, {"--scale", std::to_string(*request.scale)});
+    }
+    if (request.size) {
+        append(words, {"--size", sizeName(*request.size)});
+    }
+    if (request.out) {
+        append(words, {"--out", *request.out});
+    }
+    if (request.png) {
+        append(words, {"--png", *request.png});
+        if (!request.size) { // square pixels have no other size
+            append(words,
+                   {"--png-size", pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
+        }
+    }
+    return words;
+}
+
 } // namespace
 
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
@@ -258,42 +305,8 @@ void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile,
 }
 
 std::string redrawLine(const RenderRequest &request, std::string &warning) {
-    std::vector<std::string> words = {"render"};
-    append(words, patternWords(shownPattern()));
-    if (hasPalette(request)) {
-        if (request.out) {
-            append(words, paletteWords(*request.out + ".plt"));
-        } else if (paletteRebuilds()) {
-            append(words, paletteNumberWords(currentPaletteOrigin));
-        } else if (request.paletteFile) {
-            append(words, {"--palette-file", *request.paletteFile});
-            if (request.rotation) {
-                append(words, {"--rotation", std::to_string(*request.rotation)});
-            }
-        } else {
-            append(words, paletteNumberWords(currentPaletteOrigin));
-            warning = "palette " + std::to_string(currentPaletteOrigin.number) +
-                      " has random colours that this line does not give again; with --out "
-                      "they are kept in BASE.plt";
-        }
-    }
-    if (request.scale) {
-        append(words, {"--scale", std::to_string(*request.scale)});
-    }
-    if (request.size) {
-        append(words, {"--size", sizeName(*request.size)});
-    }
-    if (request.out) {
-        append(words, {"--out", *request.out});
-    }
-    if (request.png) {
-        append(words, {"--png", *request.png});
-        if (!request.size) { // square pixels have no other size
-            append(words,
-                   {"--png-size", pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
-        }
-    }
-    return commandLine(words);
+    return redrawCommandLine(shownPattern(), redrawPaletteWords(request, warning),
+                             redrawOutputWords(request));
 }
 
 // After the files are written: the line that draws the picture again, and the warning that

@@ -16,6 +16,10 @@ void append(std::vector<std::string> &words, std::initializer_list<std::string> 
     words.insert(words.end(), more);
 }
 
+void append(std::vector<std::string> &words, const std::vector<std::string> &more) {
+    words.insert(words.end(), more.begin(), more.end());
+}
+
 bool plainWord(std::string_view word) {
     constexpr std::string_view plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                        "0123456789_-+=.,:/@%";
@@ -131,4 +135,14 @@ std::string commandLine(const std::vector<std::string> &words) {
         line += plainWord(word) ? word : shellQuoted(word);
     }
     return line;
+}
+
+std::string redrawCommandLine(const PatternParameters &pattern,
+                              const std::vector<std::string> &paletteOptions,
+                              const std::vector<std::string> &outputOptions) {
+    std::vector<std::string> words = {"render"};
+    append(words, patternWords(pattern));
+    append(words, paletteOptions);
+    append(words, outputOptions);
+    return commandLine(words);
 }

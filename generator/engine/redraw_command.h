@@ -28,3 +28,9 @@ std::vector<std::string> paletteWords(const std::string &paletteFile);
 // The words joined by blanks; a word that a shell would change or split is put in single
 // quotes.
 std::string commandLine(const std::vector<std::string> &words);
+
+// The render command that draws the pattern again: "render", the pattern's options, then the
+// palette's and the outputs' as given, as one line without its newline.
+std::string redrawCommandLine(const PatternParameters &pattern,
+                              const std::vector<std::string> &paletteOptions,
+                              const std::vector<std::string> &outputOptions);
