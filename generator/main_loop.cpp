@@ -7,6 +7,7 @@
 #include "generator/generator.h"
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
+#include "generator/screens/help_and_palette.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
 #include "platform/services.h"
