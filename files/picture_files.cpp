@@ -1,6 +1,6 @@
 #include "files/picture_files.h"
 
-#include "platform/files.h"
+#include "platform/pc/file_handles.h"
 
 #include <algorithm>
 #include <array>

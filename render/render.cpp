@@ -6,8 +6,8 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/palettes/palettes.h"
-#include "platform/files.h"
 #include "platform/services.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 
 #include <algorithm>
@@ -220,13 +220,13 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
                            }};
     const PngSize size =
         request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
-    StreamedFile file(*request.png);
+    StreamedOutput file(*request.png);
     const bool made =
         file.result().ok() &&
         writePng(
             rows, currentPalette, size,
             [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
-    const FileResult written = made ? file.place(WhenTaken::replace) : file.result();
+    const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
         return fail(err, renderWriteFailed,

@@ -89,7 +89,7 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
 }
 
 TEST_F(RenderOptions, AWriteThatFailsLeavesNoFileAndNoLine) {
-    simulatedFileFaults().roomLeft = 70'000; // the pixels fit, the PNG does not
+    host_files::simulatedFileFaults().roomLeft = 70'000; // the pixels fit, the PNG does not
     const RenderRun run = render({"--seed", "1", "--out", "a", "--png", "a.png"});
     EXPECT_EQ(run.code, renderWriteFailed);
     EXPECT_NE(run.err.find("cannot write a.png"), std::string::npos) << run.err;

@@ -1,13 +1,16 @@
 // Outputs that replace what they name: devices and FIFOs are written into, links are
-// followed, folders are refused.
-#include "platform/files.h"
+// followed, folders are refused; and the temporary files that a signal ending the program
+// must not leave behind.
+#include "render/outputs.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -43,22 +46,22 @@ TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
         OutputKind kind;
         OutputWay way;
         std::string path;
-        std::int16_t error;
+        int error;
     };
     const Case cases[] = {
         {"new", OutputKind::missing, OutputWay::replaceAtomically, "new", 0},
         {"nofolder/new", OutputKind::missing, OutputWay::replaceAtomically, "nofolder/new", 0},
         {"file", OutputKind::regularFile, OutputWay::replaceAtomically, "file", 0},
-        {"folder", OutputKind::directory, OutputWay::refuse, "folder", errorIsFolder},
-        {"folder/", OutputKind::directory, OutputWay::refuse, "folder/", errorIsFolder},
+        {"folder", OutputKind::directory, OutputWay::refuse, "folder", EISDIR},
+        {"folder/", OutputKind::directory, OutputWay::refuse, "folder/", EISDIR},
         {"pipe", OutputKind::deviceOrFifo, OutputWay::writeInto, "pipe", 0},
         {"toFile", OutputKind::link, OutputWay::replaceAtomically, file, 0},
         {"toLink", OutputKind::link, OutputWay::replaceAtomically, file, 0},
         {"dangling", OutputKind::link, OutputWay::replaceAtomically, "not-yet", 0},
         {"folder/up", OutputKind::link, OutputWay::replaceAtomically, "folder/../made", 0},
-        {"toFolder", OutputKind::link, OutputWay::refuse, "toFolder", errorIsFolder},
+        {"toFolder", OutputKind::link, OutputWay::refuse, "toFolder", EISDIR},
         {"toPipe", OutputKind::link, OutputWay::writeInto, "toPipe", 0},
-        {"loop", OutputKind::link, OutputWay::refuse, "loop", errorPathNotFound},
+        {"loop", OutputKind::link, OutputWay::refuse, "loop", ELOOP},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(classifyOutput(c.name), c.kind) << c.name;
@@ -67,7 +70,7 @@ TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
         EXPECT_EQ(plan.path, c.path) << c.name;
         EXPECT_EQ(plan.error, c.error) << c.name;
     }
-    EXPECT_EQ(describeFileError(errorIsFolder), "is a directory");
+    EXPECT_EQ(FileResult{EISDIR}.reason(), "is a directory");
 }
 
 TEST_F(Outputs, DevicesFifosAndLinksStayWhatTheyAre) {
@@ -104,11 +107,11 @@ TEST_F(Outputs, AFailedOutputLeavesTheOthersUnwritten) {
     const bool full = makeDevice("full", 7); // every write: no room left
     struct Case {
         std::string bad;
-        std::int16_t error;
+        int error;
     };
-    std::vector<Case> cases = {{"folder", errorIsFolder}, {"nofolder/x", errorPathNotFound}};
+    std::vector<Case> cases = {{"folder", EISDIR}, {"nofolder/x", ENOENT}};
     if (full) {
-        cases.push_back({"full", errorDiskFull});
+        cases.push_back({"full", ENOSPC});
     }
     for (const Case &c : cases) {
         const std::vector<FileToWrite> files = {{"new", {1}}, {"old", {2}}, {c.bad, {3}}};
@@ -144,6 +147,29 @@ TEST_F(Outputs, SameFileComparesTheFilesNotTheirSpelling) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
+    }
+}
+
+// A program ended by a signal while it writes: a streamed file and a staged one are both
+// removed, and the program still ends by that signal.
+TEST_F(Outputs, ASignalRemovesTheTemporaryFiles) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeTemporaryFilesOnSignals();
+            StreamedOutput file("picture.png");
+            file.append(Bytes(1000, 4));
+            StagedFile staged;
+            stageFile("picture.bld", Bytes(100, 5), staged);
+            std::raise(signalNumber);
+            _exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        EXPECT_EQ(listing(), std::set<std::string>{}) << signalNumber;
     }
 }
 
