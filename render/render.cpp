@@ -163,9 +163,21 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
     return std::nullopt;
 }
 
-int fail(std::ostream &err, int code, const std::string &message) {
+void warn(std::ostream &err, const std::string &message) {
     err << "render: " << message << '\n';
+}
+
+int fail(std::ostream &err, int code, const std::string &message) {
+    warn(err, message);
     return code;
+}
+
+// An input that could not be read: one that does not exist is named as not found, any other
+// with the reason ("not a regular file" for a FIFO, a folder or a device).
+int unreadable(std::ostream &err, const std::string &notFound, const std::string &name) {
+    const std::string reason = readFailure();
+    return fail(err, renderUsageError,
+                reason.empty() ? notFound + ": " + name : "cannot read " + name + ": " + reason);
 }
 
 // A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
@@ -183,12 +195,11 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
     const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
     if (load != PairLoad::loaded) {
         const std::string_view extension = load == PairLoad::paletteNotFound ? ".plt" : ".bld";
-        return fail(err, renderUsageError,
-                    std::string(pairLoadMessage(load)) + ": " +
-                        pairFileName(*request.from, extension));
+        return unreadable(err, std::string(pairLoadMessage(load)),
+                          pairFileName(*request.from, extension));
     }
     for (const std::string &damage : pairDamage(*request.from)) {
-        err << "render: " << damage << '\n';
+        warn(err, damage);
     }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
@@ -327,8 +338,13 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     }
 
     Palette fromFile{};
-    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
-        return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
+    if (request.paletteFile) {
+        if (!readPaletteFile(*request.paletteFile, fromFile)) {
+            return unreadable(err, "palette file not found", *request.paletteFile);
+        }
+        if (const std::string damage = paletteFileDamage(*request.paletteFile); !damage.empty()) {
+            warn(err, damage);
+        }
     }
     static HeadlessMachine m; // stays the current machine after the run
     if (drawsFineGrid(request)) {

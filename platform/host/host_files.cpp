@@ -7,10 +7,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #ifdef _WIN32
 #include "platform/host/windows/posix_files.h"
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -53,9 +56,8 @@ Kind kindOf(mode_t mode) {
 int keepRegularOnly(int descriptor) {
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISDIR(status.st_mode) ? EISDIR : errorNotRegularFile;
         close(descriptor);
-        return -error;
+        return -errorNotRegularFile;
     }
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0) {
@@ -259,6 +261,28 @@ int processId() {
     return getpid();
 }
 
+bool processAlive(int processNumber) {
+#ifdef _WIN32
+    return posix_files::processRunning(processNumber);
+#else
+    return kill(processNumber, 0) == 0 || errno == EPERM;
+#endif
+}
+
+std::vector<std::string> namesIn(const std::string &folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    const fs::path path =
+        folder.empty() ? fs::path(".") : fs::path(std::u8string(folder.begin(), folder.end()));
+    for (fs::directory_iterator entry(path, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::u8string name = entry->path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    return names;
+}
+
 std::string folderOf(const std::string &path) {
     const std::size_t slash = path.find_last_of(folderSeparators);
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -276,18 +300,23 @@ std::string describeError(int error) {
     case ENOENT:
         return "file not found";
     case ENOTDIR:
+        return "not a folder";
     case ENAMETOOLONG:
+        return "name too long";
     case ELOOP:
-        return "folder not found";
+        return "too many levels of links";
     case EMFILE:
     case ENFILE:
         return "too many open files";
     case EACCES:
     case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case errorNotRegularFile:
         return "permission denied";
+    case EROFS:
+        return "read-only file system";
+    case ETXTBSY:
+        return "file in use";
+    case errorNotRegularFile:
+        return "not a regular file";
     case EISDIR:
         return "is a directory";
     case EBADF:
@@ -298,6 +327,8 @@ std::string describeError(int error) {
         return "no room left on the disk";
     case EEXIST:
         return "a file of that name exists already";
+    case EPIPE:
+        return "nothing reads the pipe any more";
     default:
         return "input/output error";
     }

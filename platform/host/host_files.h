@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Errors that Windows never reports, with numbers of their own, so that every layer names
 // the same errors on every host.
@@ -26,7 +27,7 @@
 
 namespace host_files {
 
-// Not the host's: a name opened with regularOnly that is a folder, a device or a FIFO.
+// Not the host's: a name opened with openRegularOnly that is a folder, a device or a FIFO.
 constexpr int errorNotRegularFile = 20001;
 
 // How openName opens; the low two bits are the access.
@@ -38,7 +39,7 @@ enum OpenFlags : int {
     openTruncate = 8,
     openExclusive = 16, // with openCreate: the name must not be taken yet
     // Only a regular file opens, and the open never waits (as a FIFO's would for a writer):
-    // anything else is refused with errorNotRegularFile (EISDIR for a folder).
+    // anything else is refused with errorNotRegularFile.
     openRegularOnly = 32,
 };
 
@@ -87,6 +88,12 @@ std::optional<std::string> linkText(const std::string &link);
 int realPath(const std::string &name, std::string &resolved);
 
 int processId();
+// Whether a process of that number runs now (one of another user's counts as running).
+bool processAlive(int processNumber);
+
+// The names in a folder ("" for the current one), without "." and ".."; none when it cannot
+// be read.
+std::vector<std::string> namesIn(const std::string &folder);
 
 // The folder part of a path, up to and with its last separator ("" for a bare name), and the
 // name after it, as the host spells paths.

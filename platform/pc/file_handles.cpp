@@ -9,9 +9,11 @@
 namespace {
 
 std::int16_t lastError = 0;
+int lastHost = 0;
 
-std::int16_t fail(std::int16_t code) {
+std::int16_t fail(std::int16_t code, int hostError = 0) {
     lastError = code;
+    lastHost = hostError;
     return static_cast<std::int16_t>(-code);
 }
 
@@ -48,14 +50,15 @@ std::int16_t dosError(int hostError) {
 }
 
 std::int16_t failWith(std::int64_t negatedHostError) {
-    return fail(dosError(static_cast<int>(-negatedHostError)));
+    const int hostError = static_cast<int>(-negatedHostError);
+    return fail(dosError(hostError), hostError);
 }
 
 // A transfer on an open handle that does not allow it is refused as access denied, as DOS
 // does, rather than as an unknown handle.
 std::int16_t failTransfer(std::int16_t handle, std::int64_t negatedHostError) {
     if (negatedHostError == -EBADF && host_files::descriptorOpen(handle)) {
-        return fail(errorAccessDenied);
+        return fail(errorAccessDenied, EACCES);
     }
     return failWith(negatedHostError);
 }
@@ -67,7 +70,7 @@ std::int16_t handleFor(int descriptor) {
     }
     if (descriptor > INT16_MAX) {
         host_files::closeDescriptor(descriptor);
-        return fail(errorTooManyOpenFiles);
+        return fail(errorTooManyOpenFiles, EMFILE);
     }
     return static_cast<std::int16_t>(descriptor);
 }
@@ -78,7 +81,7 @@ std::int16_t create(const std::string &name, std::uint16_t attribute, int flags)
                                                     host_files::openRegularOnly | flags,
                                                 (attribute & attributeReadOnly) != 0);
     if (descriptor == -ENOENT) {
-        return fail(errorPathNotFound); // creating: only the folder can be missing
+        return fail(errorPathNotFound, ENOENT); // creating: only the folder can be missing
     }
     return handleFor(descriptor);
 }
@@ -130,6 +133,7 @@ std::int16_t writeBlock(std::int16_t handle, int count, const void *buffer) {
     }
     if (put < count) {
         lastError = errorDiskFull;
+        lastHost = ENOSPC;
     }
     return static_cast<std::int16_t>(put);
 }
@@ -195,6 +199,10 @@ bool nameTaken(const std::string &name) {
 
 std::int16_t lastFileError() {
     return lastError;
+}
+
+int lastHostError() {
+    return lastHost;
 }
 
 std::string describeFileError(std::int16_t code) {

@@ -70,5 +70,9 @@ bool nameTaken(const std::string &name);
 
 // The error code of the last service that failed (0 before any failure).
 std::int16_t lastFileError();
+// The host's own error behind it (errno, or host_files::errorNotRegularFile), for messages
+// truer than the DOS code's words: a FIFO is "not a regular file" where DOS says "access
+// denied". 0 for a failure of the services' own.
+int lastHostError();
 // The error in a few words, for messages to the user.
 std::string describeFileError(std::int16_t code);

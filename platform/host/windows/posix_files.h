@@ -51,6 +51,8 @@ ssize_t readlink(const char *name, char *buffer, std::size_t size);
 char *realpath(const char *name, char *resolved);
 int unlink(const char *name);
 int getpid();
+// Whether a process of that number runs now, as POSIX's kill(pid, 0) tells.
+bool processRunning(int processNumber);
 #pragma GCC diagnostic pop
 
 } // namespace posix_files
