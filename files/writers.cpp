@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -15,11 +16,37 @@ using namespace host_files;
 
 unsigned temporaryCount = 0;
 
-std::string temporaryNameFor(const std::string &target) {
+// Temporary names: FOLDER/.NAME.PID.N.tmp, the name cut short enough that the whole stays
+// within what a file system takes.
+std::string temporaryPrefixOf(const std::string &target) {
     std::string base = lastName(target);
     base.resize(std::min<std::size_t>(base.size(), 160));
-    return folderOf(target) + "." + base + "." + std::to_string(processId()) + "." +
+    return "." + base + ".";
+}
+
+std::string temporaryNameFor(const std::string &target) {
+    return folderOf(target) + temporaryPrefixOf(target) + std::to_string(processId()) + "." +
            std::to_string(++temporaryCount) + ".tmp";
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.size() < 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that wrote a temporary file of that prefix, or 0 for a name of another kind.
+int writerOf(std::string_view name, const std::string &prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
+        return 0;
+    }
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(4);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !allDigits(name.substr(0, dot)) ||
+        !allDigits(name.substr(dot + 1))) {
+        return 0;
+    }
+    return std::stoi(std::string(name.substr(0, dot)));
 }
 
 // 0, or the error: a write that stops short found the disk full.
@@ -248,6 +275,16 @@ FileResult StreamedFile::place(WhenTaken whenTaken) {
     }
     discardStagedFile(staged_);
     return result_;
+}
+
+void removeAbandonedTemporaries(const std::string &target) {
+    const std::string prefix = temporaryPrefixOf(target);
+    for (const std::string &name : namesIn(folderOf(target))) {
+        const int writer = writerOf(name, prefix);
+        if (writer > 0 && writer != processId() && !processAlive(writer)) {
+            removeName(folderOf(target) + name);
+        }
+    }
 }
 
 void removeTemporaryFiles() {

@@ -99,6 +99,11 @@ class StreamedFile {
     FileResult result_;
 };
 
+// Removes the temporary files beside `target` that a writer of it left when it was killed
+// (SIGKILL, which no program can catch), those of a process that no longer runs; never those
+// of a process still running.
+void removeAbandonedTemporaries(const std::string &target);
+
 // Removes the temporary files of every file being written. Safe in a signal handler: the
 // program ended by a signal leaves nothing half-written behind.
 void removeTemporaryFiles();

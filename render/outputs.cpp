@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,9 @@ FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t 
         if (plan.way == OutputWay::refuse) {
             outcome = SetResult{FileResult{plan.error}, i};
         }
+        if (plan.way == OutputWay::replaceAtomically) {
+            removeAbandonedTemporaries(plan.path);
+        }
         auto &kind = plan.way == OutputWay::writeInto ? streams : replaced;
         kind.push_back({plan.path, files[i].bytes, i});
     }
@@ -149,19 +153,42 @@ StreamedOutput::StreamedOutput(const std::string &name) {
         refusal_ = FileResult{plan.error};
         return;
     }
+    if (plan.way == OutputWay::replaceAtomically) {
+        removeAbandonedTemporaries(plan.path);
+    }
     file_ = std::make_unique<StreamedFile>(plan.path, plan.way == OutputWay::writeInto
                                                           ? StreamedFile::Way::writeInto
                                                           : StreamedFile::Way::replace);
 }
 
 void removeTemporaryFilesOnSignals() {
-#ifdef SIGHUP
-    const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    // Every signal whose default ends the program, but those of its own faults (SIGSEGV,
+    // SIGBUS, SIGFPE, SIGILL, SIGABRT), which must reach the debugger and the sanitizers
+    // unchanged. Windows' C runtime has only SIGINT, SIGTERM and Ctrl+Break's SIGBREAK.
+    std::vector<int> endingSignals = {
+        SIGINT,   SIGTERM,
+#ifdef _WIN32
+        SIGBREAK,
 #else
-    // Windows' C runtime has no SIGHUP: Ctrl+Break is its other signal that ends a program.
-    const int endingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+        SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#endif
+#ifdef SIGPOLL
+        SIGPOLL,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+    };
+#ifdef SIGRTMIN
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+        endingSignals.push_back(realTime);
+    }
 #endif
     for (const int signalNumber : endingSignals) {
-        std::signal(signalNumber, removeTemporariesAndEnd);
+        // A signal ignored by whoever started the program (nohup's SIGHUP, a shell's SIGPIPE)
+        // stays ignored.
+        if (std::signal(signalNumber, removeTemporariesAndEnd) == SIG_IGN) {
+            std::signal(signalNumber, SIG_IGN);
+        }
     }
 }

@@ -3,15 +3,23 @@
 // must not leave behind.
 #include "render/outputs.h"
 #include "tests/support/fifo_reader.h"
+#include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -153,10 +161,14 @@ TEST_F(Outputs, SameFileComparesTheFilesNotTheirSpelling) {
 // A program ended by a signal while it writes: a streamed file and a staged one are both
 // removed, and the program still ends by that signal.
 TEST_F(Outputs, ASignalRemovesTheTemporaryFiles) {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+          SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX}) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const rlimit noCore{0, 0}; // SIGQUIT's and SIGXCPU's core would be left here
+            setrlimit(RLIMIT_CORE, &noCore);
             removeTemporaryFilesOnSignals();
             StreamedOutput file("picture.png");
             file.append(Bytes(1000, 4));
@@ -170,6 +182,109 @@ TEST_F(Outputs, ASignalRemovesTheTemporaryFiles) {
         ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
         EXPECT_EQ(WTERMSIG(status), signalNumber);
         EXPECT_EQ(listing(), std::set<std::string>{}) << signalNumber;
+    }
+}
+
+// A signal ignored by whoever started the program (nohup's SIGHUP) stays ignored.
+TEST_F(Outputs, AnIgnoredSignalStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        removeTemporaryFilesOnSignals();
+        std::raise(SIGHUP);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The number of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A run killed outright (SIGKILL) leaves its temporary files; the next run to the same output
+// removes them, but never those of a run still going, nor those of other names.
+TEST_F(Outputs, TheTemporaryFilesOfAKilledRunGoWithTheNextRun) {
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    fs::create_directory("sub");
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".x.png." + ended + ".1.tmp", true},
+        {"sub/.x.png." + ended + ".7.tmp", false}, // beside another file
+        {".x.png." + running + ".2.tmp", false},
+        {".x.png." + own + ".3.tmp", false},
+        {".y.png." + ended + ".1.tmp", false},
+        {".x.png.5." + ended + ".1.tmp", false}, // x.png.5's
+        {".x.png." + ended + ".tmp", false},
+        {".x.png.1" + ended + "x.1.tmp", false},
+        {"x.png." + ended + ".1.tmp", false},
+    };
+    for (const auto &c : cases) {
+        putFile(c.name, {1});
+    }
+    ASSERT_TRUE(writeOutputsTogether(std::vector<FileToWrite>{{"x.png", {2}}}).ok());
+    EXPECT_EQ(contents("x.png"), Bytes{2});
+    for (const auto &c : cases) {
+        EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
+    }
+}
+
+// A FIFO whose reader goes away while the run writes into it: the pair staged beside it goes
+// too, and the run ends by SIGPIPE, as a filter does, or, where SIGPIPE is ignored, fails
+// with one line.
+TEST_F(Outputs, AClosedPipeLeavesNothingOfTheRunBehind) {
+    for (const bool pipeSignalIgnored : {false, true}) {
+        SCOPED_TRACE(pipeSignalIgnored);
+        ASSERT_EQ(mkfifo("pipe", 0600), 0);
+        // A reader there from the start, with a pipe of one page: the writer blocks on it,
+        // full, and the reader goes away then, while the writer waits.
+        const int reader = open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const int page = fcntl(reader, F_SETPIPE_SZ, 4096);
+        ASSERT_GT(page, 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(reader); // the parent's reader is the only one
+            if (pipeSignalIgnored) {
+                std::signal(SIGPIPE, SIG_IGN);
+            }
+            removeTemporaryFilesOnSignals();
+            const render_test::RenderRun run =
+                render_test::render({"--seed", "3", "--out", "x", "--png", "pipe"});
+            const bool oneLine = std::count(run.err.begin(), run.err.end(), '\n') == 1 &&
+                                 run.err.find("cannot write pipe: ") != std::string::npos;
+            _exit(run.code == renderWriteFailed && oneLine ? 0 : 100 + run.code);
+        }
+        int waiting = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waiting < page && std::chrono::steady_clock::now() < deadline) {
+            ioctl(reader, FIONREAD, &waiting);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(waiting, page) << "the writer filled the pipe";
+        close(reader);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (pipeSignalIgnored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
+        EXPECT_EQ(listing(), std::set<std::string>{"pipe"});
+        fs::remove("pipe");
     }
 }
 
