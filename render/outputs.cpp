@@ -163,8 +163,9 @@ StreamedOutput::StreamedOutput(const std::string &name) {
 
 void removeTemporaryFilesOnSignals() {
     // Every signal whose default ends the program, but those of its own faults (SIGSEGV,
-    // SIGBUS, SIGFPE, SIGILL, SIGABRT), which must reach the debugger and the sanitizers
-    // unchanged. Windows' C runtime has only SIGINT, SIGTERM and Ctrl+Break's SIGBREAK.
+    // SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which must reach the debugger and
+    // the sanitizers unchanged. Windows' C runtime has only SIGINT, SIGTERM and Ctrl+Break's
+    // SIGBREAK.
     std::vector<int> endingSignals = {
         SIGINT,   SIGTERM,
 #ifdef _WIN32
