@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #ifdef _WIN32
@@ -236,9 +235,12 @@ int statusOf(const std::string &name, bool followLinks, Status &status) {
 }
 
 std::optional<std::string> linkText(const std::string &link) {
+    if (!usableName(link)) {
+        return std::nullopt;
+    }
     std::string target(PATH_MAX, '\0');
     const ssize_t length = readlink(link.c_str(), target.data(), target.size());
-    if (!usableName(link) || length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
         return std::nullopt;
     }
     target.resize(static_cast<std::size_t>(length));
