@@ -5,13 +5,15 @@
 #include "generator/save_image.h"
 
 #include "files/picture_files.h"
+#include "files/writers.h"
 #include "generator/engine/redraw_command.h"
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
-#include "platform/files.h"
+#include "platform/pc/file_handles.h"
 #include "platform/services.h"
 
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -110,7 +112,7 @@ void saveImage() {
         if (result.ok()) {
             return;
         }
-        if (result.error != errorFileExists) {
+        if (result.error != EEXIST) {
             reportFailure(name, result.reason());
             return;
         }

@@ -7,8 +7,8 @@
 #include "generator/engine/redraw_command.h"
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
-#include "platform/files.h"
 #include "platform/services.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 
 #include <algorithm>
@@ -164,9 +164,21 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
     return std::nullopt;
 }
 
-int fail(std::ostream &err, int code, const std::string &message) {
+void warn(std::ostream &err, const std::string &message) {
     err << "render: " << message << '\n';
+}
+
+int fail(std::ostream &err, int code, const std::string &message) {
+    warn(err, message);
     return code;
+}
+
+// An input that could not be read: one that does not exist is named as not found, any other
+// with the reason ("not a regular file" for a FIFO, a folder or a device).
+int unreadable(std::ostream &err, const std::string &notFound, const std::string &name) {
+    const std::string reason = readFailure();
+    return fail(err, renderUsageError,
+                reason.empty() ? notFound + ": " + name : "cannot read " + name + ": " + reason);
 }
 
 // A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
@@ -184,12 +196,11 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
     const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
     if (load != PairLoad::loaded) {
         const std::string_view extension = load == PairLoad::paletteNotFound ? ".plt" : ".bld";
-        return fail(err, renderUsageError,
-                    std::string(pairLoadMessage(load)) + ": " +
-                        pairFileName(*request.from, extension));
+        return unreadable(err, std::string(pairLoadMessage(load)),
+                          pairFileName(*request.from, extension));
     }
     for (const std::string &damage : pairDamage(*request.from)) {
-        err << "render: " << damage << '\n';
+        warn(err, damage);
     }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
@@ -221,13 +232,13 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
                            }};
     const PngSize size =
         request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
-    StreamedFile file(*request.png);
+    StreamedOutput file(*request.png);
     const bool made =
         file.result().ok() &&
         writePng(
             rows, currentPalette, size,
             [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
-    const FileResult written = made ? file.place(WhenTaken::replace) : file.result();
+    const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
         return fail(err, renderWriteFailed,
@@ -341,8 +352,13 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     }
 
     Palette fromFile{};
-    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
-        return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
+    if (request.paletteFile) {
+        if (!readPaletteFile(*request.paletteFile, fromFile)) {
+            return unreadable(err, "palette file not found", *request.paletteFile);
+        }
+        if (const std::string damage = paletteFileDamage(*request.paletteFile); !damage.empty()) {
+            warn(err, damage);
+        }
     }
     static HeadlessMachine m; // stays the current machine after the run
     if (drawsFineGrid(request)) {

@@ -193,23 +193,23 @@ TEST_F(Save, ThePaletteIsSavedAsItStandsRotatedOrNot) {
 TEST_F(Save, AFailedSaveLeavesNothingAndTellsWhy) {
     struct Case {
         const char *what;
-        FileFaults faults;
+        host_files::FileFaults faults;
         const char *reason;
     };
     const Case cases[] = {
-        {"read-only folder", {true, -1}, "permission denied"},
-        {"disk full at once", {false, 0}, "no room left on the disk"},
-        {"disk full within the pixels", {false, 30000}, "no room left on the disk"},
-        {"disk full after the pixels", {false, 64007}, "no room left on the disk"},
-        {"disk full one byte short", {false, 64007 + 776}, "no room left on the disk"},
+        {"read-only folder", {EACCES, -1}, "permission denied"},
+        {"disk full at once", {0, 0}, "no room left on the disk"},
+        {"disk full within the pixels", {0, 30000}, "no room left on the disk"},
+        {"disk full after the pixels", {0, 64007}, "no room left on the disk"},
+        {"disk full one byte short", {0, 64007 + 776}, "no room left on the disk"},
     };
     for (const Case &c : cases) {
         HeadlessMachine fresh;
         paintScreen(fresh, 1);
         settings.imageCounter = 7;
-        simulatedFileFaults() = c.faults;
+        host_files::simulatedFileFaults() = c.faults;
         ASSERT_EQ(runSaves(fresh), 0) << c.what;
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         EXPECT_EQ(listing(), std::set<std::string>{}) << c.what << ": no file, no leftovers";
         EXPECT_EQ(fresh.errorOutput, std::string("Picture not saved as tivoln7.bld and "
                                                  "tivoln7.plt: ") +
@@ -262,9 +262,9 @@ TEST_F(Save, TheNoteComesFromTheFailedSavesThemselves) {
               0);
     EXPECT_EQ(saveFailureNote(), "");
 
-    simulatedFileFaults() = {false, 0};
+    host_files::simulatedFileFaults() = {false, 0};
     ASSERT_EQ(runSaves(m), 0);
-    simulatedFileFaults() = FileFaults{};
+    host_files::simulatedFileFaults() = {};
     m.errorOutput.clear();
     EXPECT_EQ(saveFailureNote(), "The picture was not saved: no room left on the disk.");
 }
@@ -274,9 +274,9 @@ TEST_F(Save, TheNoteComesFromTheFailedSavesThemselves) {
 TEST_F(Save, AFailedSavePoisonsNothingThatFollows) {
     auto program = [] {
         forgetFailedSaves();
-        simulatedFileFaults().roomLeft = 100;
+        host_files::simulatedFileFaults().roomLeft = 100;
         saveImage();
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         textMode();
         writeLine("answer?");
         lineBuffer = readLine();

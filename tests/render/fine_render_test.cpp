@@ -1,6 +1,7 @@
 // render --scale and --size: pictures on a finer grid, point for point.
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/many_points/point_counts.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/render_support.h"

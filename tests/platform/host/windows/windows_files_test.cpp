@@ -1,7 +1,8 @@
 // The file services on Windows: UTF-8 names reach the wide-character API intact, and
 // render's output rules hold for Windows' own spellings of a file and its devices.
 #include "files/picture_files.h"
-#include "platform/files.h"
+#include "files/writers.h"
+#include "platform/pc/file_handles.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"
 
@@ -25,7 +26,7 @@ TEST_F(WindowsFiles, Utf8NamesAreTheFilesNames) {
         ASSERT_TRUE(writeFileSafely(name, bytes).ok());
         EXPECT_TRUE(fs::exists(utf8Path(name)));
         EXPECT_TRUE(nameTaken(name));
-        EXPECT_EQ(writeFileSafely(name, {}).error, errorFileExists) << "never replaced";
+        EXPECT_EQ(writeFileSafely(name, {}).error, EEXIST) << "never replaced";
 
         const std::int16_t handle = openByName(name);
         ASSERT_GE(handle, 0);
