@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,48 @@ TEST_F(FineRender, OutputsFollowTheRulesOfEveryOutput) {
     EXPECT_NE(run.err.find("is a directory"), std::string::npos) << run.err;
     EXPECT_EQ(listing(),
               (std::set<std::string>{"folder", "link.png", "old.png", "pipe", "plain.png"}));
+}
+
+// What the process itself writes to its standard error while `run` runs: the libraries render
+// calls write there, past the stream that render is given.
+std::string processErrorsDuring(const std::function<void()> &run) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    fflush(stderr);
+    const int kept = dup(2);
+    dup2(ends[1], 2);
+    close(ends[1]);
+    run();
+    fflush(stderr);
+    dup2(kept, 2);
+    close(kept);
+    std::string written;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+    return written;
+}
+
+// A disk that fills while the rows are written: render's one line, nothing of libpng's.
+TEST_F(FineRender, AFullDiskIsNamedInOneLine) {
+    for (const std::vector<std::string> &fine :
+         {std::vector<std::string>{"--size", "400x300"}, {"--scale", "2"}}) {
+        SCOPED_TRACE(fine[0]);
+        simulatedFileFaults().roomLeft = 2000;
+        RenderRun run;
+        const std::string direct = processErrorsDuring([&] {
+            run = render(argumentsFor(patterns[3], "centre", {fine[0], fine[1], "--png", "d.png"}));
+        });
+        EXPECT_EQ(run.code, renderWriteFailed);
+        EXPECT_EQ(run.err, "render: cannot write d.png: no room left on the disk\n");
+        EXPECT_EQ(direct, "");
+        EXPECT_EQ(listing(), std::set<std::string>{});
+    }
 }
 
 // Ctrl+C while a large picture is written: the program ends by the signal and leaves no file.
