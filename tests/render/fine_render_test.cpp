@@ -13,6 +13,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -405,6 +406,41 @@ TEST(ProgressLine, ShownOnATerminalOnlyAndClearedAtTheEnd) {
     const std::string shown = terminal.str();
     EXPECT_EQ(shown.rfind("\rrender: drawing 50%, ", 0), 0u) << shown;
     EXPECT_TRUE(shown.ends_with(" s left\x1b[K\r\x1b[K")) << "cleared when done: " << shown;
+}
+
+TEST(ProgressLine, NeverReachesTheTerminalsLastColumn) {
+    const struct {
+        int columns;
+        std::string text;
+    } cases[] = {
+        {80, "render: drawing 42%, 7 s left"},
+        {30, "render: drawing 42%, 7 s left"},
+        {29, "render: drawing 42%"},
+        {20, "render: drawing 42%"},
+        {19, "42%"},
+        {4, "42%"},
+        {3, ""},
+        {1, ""},
+        {0, "render: drawing 42%, 7 s left"}, // no width given: 80 columns
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fittedProgressText("drawing", 0.425, 6.2, c.columns), c.text) << c.columns;
+    }
+
+    // A terminal narrowed while the work goes on: the line shrinks, then goes.
+    int columns = 80;
+    std::ostringstream terminal;
+    {
+        ProgressLine line(terminal, true, std::chrono::seconds(0), [&] { return columns; });
+        line.stage("writing");
+        for (const int narrower : {80, 10, 2}) {
+            columns = narrower;
+            line.update(0.5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the next redraw
+        }
+        terminal << "|";
+    }
+    EXPECT_EQ(terminal.str().substr(terminal.str().find("left")), "left\x1b[K\r50%\x1b[K\r\x1b[K|");
 }
 
 } // namespace
