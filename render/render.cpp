@@ -163,8 +163,14 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
     return std::nullopt;
 }
 
+// One line on standard error. Names in it are the user's, which may hold a newline or ESC:
+// these are shown escaped.
+void say(std::ostream &err, const std::string &message) {
+    err << "render: " << withControlsEscaped(message) << '\n';
+}
+
 int fail(std::ostream &err, int code, const std::string &message) {
-    err << "render: " << message << '\n';
+    say(err, message);
     return code;
 }
 
@@ -188,7 +194,7 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
                         pairFileName(*request.from, extension));
     }
     for (const std::string &damage : pairDamage(*request.from)) {
-        err << "render: " << damage << '\n';
+        say(err, damage);
     }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
@@ -303,7 +309,7 @@ int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostrea
     std::string warning;
     lineOut << redrawLine(request, warning) << '\n';
     if (!warning.empty()) {
-        err << "render: " << warning << '\n';
+        say(err, warning);
     }
     return finished(lineOut, err);
 }
