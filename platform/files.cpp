@@ -11,6 +11,7 @@
 #include <optional>
 #ifdef _WIN32
 #include "platform/host/windows/posix_files.h"
+#include "platform/host/windows_names.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -657,6 +658,20 @@ OutputPlan planOutput(const std::string &name) {
     return refused(name, errorPathNotFound);
 }
 
+namespace {
+
+// A name not taken yet as the file system will compare it once it is: Windows takes X.PLT,
+// x.plt. and "x.plt " for x.plt.
+std::string nameAsCompared(const std::string &name) {
+#ifdef _WIN32
+    return windowsNameKey(name);
+#else
+    return name;
+#endif
+}
+
+} // namespace
+
 bool sameFile(const std::string &a, const std::string &b) {
     // A file that exists is known by its device and inode; a name not taken yet by its
     // folder's and its own name.
@@ -674,9 +689,9 @@ bool sameFile(const std::string &a, const std::string &b) {
         }
         const std::string folder = folderOf(path);
         if (stat(folder.empty() ? "." : folder.c_str(), &status) == 0) {
-            return Identity{status.st_dev, status.st_ino, lastName(path)};
+            return Identity{status.st_dev, status.st_ino, nameAsCompared(lastName(path))};
         }
-        return Identity{0, 0, path};
+        return Identity{0, 0, nameAsCompared(path)};
     };
     return identity(a) == identity(b);
 }
