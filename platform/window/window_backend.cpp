@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,12 +96,37 @@ bool invisibleDriverByDefault(std::string &reason) {
     }
     return false;
 }
+
+bool variableSet(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The Wayland library names its own failure on standard error when it has no folder to look
+// for the compositor's socket in, before the program can say a word: where it cannot connect,
+// SDL is given every other driver to try, in its own order.
+void leaveOutUnreachableWayland() {
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    if (variableSet("SDL_VIDEODRIVER") || variableSet("XDG_RUNTIME_DIR") ||
+        variableSet("WAYLAND_SOCKET") || (display != nullptr && display[0] == '/')) {
+        return;
+    }
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name != "wayland") {
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
 } // namespace
 
 bool WindowMachine::open(const char *title, std::string &reason) {
     // The program's own SIGINT and SIGTERM handling stays in force, and pixels stay sharp.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    leaveOutUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return false;
