@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +98,34 @@ bool invisibleDriverByDefault(std::string &reason) {
     return false;
 }
 
+// A window of its own made larger than the largest drawn size (by the user, or a tool such
+// as xdotool; a window manager heeds the maximum size) is made that size again before the
+// renderer hears of the new size and makes its picture as large.
+void keepWithinDrawnSize(SDL_Window *window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    const Rectangle drawn = drawnArea(pixelWidth, pixelHeight);
+    if (drawn.width < pixelWidth || drawn.height < pixelHeight) {
+        SDL_SetWindowSize(window, static_cast<int>(std::int64_t{width} * drawn.width / pixelWidth),
+                          static_cast<int>(std::int64_t{height} * drawn.height / pixelHeight));
+    }
+}
+
+// Added before the renderer is made, so that it runs before the renderer's own watch.
+int SDLCALL watchWindowSize(void *window, SDL_Event *event) {
+    if (event->type == SDL_WINDOWEVENT &&
+        event->window.windowID == SDL_GetWindowID(static_cast<SDL_Window *>(window)) &&
+        (event->window.event == SDL_WINDOWEVENT_RESIZED ||
+         event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        keepWithinDrawnSize(static_cast<SDL_Window *>(window));
+    }
+    return 0;
+}
+
 bool variableSet(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -169,6 +198,8 @@ bool WindowMachine::createWindow(const char *title, std::string &reason) {
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
                                   startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window != nullptr) {
+            SDL_SetWindowMaximumSize(window, largestDrawnSide, largestDrawnSide);
+            SDL_AddEventWatch(watchWindowSize, window);
             renderer = SDL_CreateRenderer(window, -1, 0);
         }
     } else {
@@ -273,6 +304,7 @@ void WindowMachine::takeEvents() {
 
 void WindowMachine::handleEvent(const SDL_Event &event) {
     if (foreign) {
+        followForeignWindow(event);
         if (foreignWindowDestroyed(event, foreignWindow)) {
             // Nothing left to draw in, and SDL's teardown of a vanished window may hang.
             std::_Exit(0);
@@ -385,6 +417,7 @@ void WindowMachine::closeWindow() {
         renderer = nullptr;
     }
     if (window != nullptr) {
+        SDL_DelEventWatch(watchWindowSize, window);
         SDL_DestroyWindow(window);
         window = nullptr;
     }
