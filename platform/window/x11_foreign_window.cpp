@@ -51,15 +51,21 @@ Display *childOwner = nullptr;
 Window givenWindow = 0;
 Window drawnChild = 0;
 
+// The child in the centre of the given window of this size, as large as is drawn.
+void placeDrawnChild(Display *display, int width, int height) {
+    const Rectangle area = drawnArea(width, height);
+    XMoveResizeWindow(display, drawnChild, area.x, area.y,
+                      static_cast<unsigned>(std::max(area.width, 1)),
+                      static_cast<unsigned>(std::max(area.height, 1)));
+}
+
 Window makeDrawnChild(Display *display, Window parent, const XWindowAttributes &attributes) {
-    const Rectangle area = drawnArea(attributes.width, attributes.height);
     // No background: every pixel of the child is drawn, in the colours of the parent's visual.
-    const Window child = XCreateWindow(display, parent, area.x, area.y,
-                                       static_cast<unsigned>(std::max(area.width, 1)),
-                                       static_cast<unsigned>(std::max(area.height, 1)), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, 0, nullptr);
-    XMapWindow(display, child);
-    return child;
+    drawnChild = XCreateWindow(display, parent, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, 0, nullptr);
+    placeDrawnChild(display, attributes.width, attributes.height);
+    XMapWindow(display, drawnChild);
+    return drawnChild;
 }
 
 } // namespace
@@ -93,7 +99,6 @@ std::uint32_t x11WindowToDrawIn(std::uint32_t requested, std::string &reason) {
         } else {
             childOwner = display;
             givenWindow = requested;
-            drawnChild = window;
             return window;
         }
     }
@@ -115,7 +120,12 @@ bool watchForeignWindow(SDL_Window *window, std::string &reason) {
     // refuses the program (BadAccess) for events the owner already holds.
     XSelectInput(display, info.info.x11.window, StructureNotifyMask | ExposureMask);
     if (givenWindow != 0) {
-        XSelectInput(display, givenWindow, StructureNotifyMask); // its resizes
+        // Its resizes from now on, and any made since the child was placed.
+        XSelectInput(display, givenWindow, StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, givenWindow, &attributes) != 0) {
+            placeDrawnChild(display, attributes.width, attributes.height);
+        }
     }
     XSync(display, False);
     return true;
@@ -128,10 +138,7 @@ void followForeignWindow(const SDL_Event &event) {
     }
     const XEvent &x = event.syswm.msg->msg.x11.event;
     if (x.type == ConfigureNotify && x.xconfigure.window == givenWindow) {
-        const Rectangle area = drawnArea(x.xconfigure.width, x.xconfigure.height);
-        XMoveResizeWindow(x.xconfigure.display, drawnChild, area.x, area.y,
-                          static_cast<unsigned>(std::max(area.width, 1)),
-                          static_cast<unsigned>(std::max(area.height, 1)));
+        placeDrawnChild(x.xconfigure.display, x.xconfigure.width, x.xconfigure.height);
     }
 }
 
