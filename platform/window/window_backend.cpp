@@ -141,13 +141,18 @@ void leaveOutUnreachableWayland() {
         return;
     }
     std::string drivers;
+    bool wayland = false;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string name = SDL_GetVideoDriver(i);
-        if (name != "wayland") {
+        if (name == "wayland") {
+            wayland = true;
+        } else {
             drivers += (drivers.empty() ? "" : ",") + name;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
 }
 } // namespace
 
