@@ -2,6 +2,7 @@
 #include "render/outputs.h"
 
 #include "platform/host/host_files.h"
+#include "platform/host/windows_names.h"
 
 #include <cerrno>
 #include <csignal>
@@ -90,6 +91,20 @@ OutputPlan planOutput(const std::string &name) {
     return refused(name, ELOOP);
 }
 
+namespace {
+
+// A name not taken yet as the file system will compare it once it is: Windows takes X.PLT,
+// x.plt. and "x.plt " for x.plt.
+std::string nameAsCompared(const std::string &name) {
+#ifdef _WIN32
+    return windowsNameKey(name);
+#else
+    return name;
+#endif
+}
+
+} // namespace
+
 bool sameFile(const std::string &a, const std::string &b) {
     // A file that exists is known by its device and inode; a name not taken yet by its
     // folder's and its own name.
@@ -107,9 +122,9 @@ bool sameFile(const std::string &a, const std::string &b) {
         }
         const std::string folder = folderOf(path);
         if (statusOf(folder.empty() ? "." : folder, true, status) == 0) {
-            return Identity{status.device, status.inode, lastName(path)};
+            return Identity{status.device, status.inode, nameAsCompared(lastName(path))};
         }
-        return Identity{0, 0, path};
+        return Identity{0, 0, nameAsCompared(path)};
     };
     return identity(a) == identity(b);
 }

@@ -164,12 +164,14 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
     return std::nullopt;
 }
 
-void warn(std::ostream &err, const std::string &message) {
-    err << "render: " << message << '\n';
+// One line on standard error. Names in it are the user's, which may hold a newline or ESC:
+// these are shown escaped.
+void say(std::ostream &err, const std::string &message) {
+    err << "render: " << withControlsEscaped(message) << '\n';
 }
 
 int fail(std::ostream &err, int code, const std::string &message) {
-    warn(err, message);
+    say(err, message);
     return code;
 }
 
@@ -200,7 +202,7 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
                           pairFileName(*request.from, extension));
     }
     for (const std::string &damage : pairDamage(*request.from)) {
-        warn(err, damage);
+        say(err, damage);
     }
     const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
     if (png.empty()) {
@@ -328,7 +330,7 @@ int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostrea
     std::string warning;
     lineOut << redrawLine(request, warning) << '\n';
     if (!warning.empty()) {
-        err << "render: " << warning << '\n';
+        say(err, warning);
     }
     return finished(lineOut, err);
 }
@@ -357,7 +359,7 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
             return unreadable(err, "palette file not found", *request.paletteFile);
         }
         if (const std::string damage = paletteFileDamage(*request.paletteFile); !damage.empty()) {
-            warn(err, damage);
+            say(err, damage);
         }
     }
     static HeadlessMachine m; // stays the current machine after the run

@@ -219,4 +219,66 @@ TEST_F(RenderOutputs, ADamagedPaletteFileIsNamed) {
     }
 }
 
+// The words of a line as bash reads them, the line's first word standing for a command
+// that lists the others.
+std::vector<std::string> wordsAsBashReadsThem(const std::string &line) {
+    setenv("REDRAW_LINE", line.c_str(), 1);
+    FILE *listed = popen(R"(bash -c 'render() { printf "%s\0" "$@"; }; eval "$REDRAW_LINE"')", "r");
+    std::vector<std::string> words(1);
+    for (int c; listed != nullptr && (c = fgetc(listed)) != EOF;) {
+        if (c == '\0') {
+            words.emplace_back();
+        } else {
+            words.back() += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(listed == nullptr ? -1 : pclose(listed), 0) << line;
+    words.pop_back();
+    return words;
+}
+
+bool holdsControl(const std::string &text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A name with a newline or ESC stays on its line and never reaches the terminal raw: the
+// printed line quotes it so that a shell still reads the name back, and a message shows it
+// escaped.
+TEST_F(RenderOutputs, ControlCharactersInNamesAreQuotedAndEscaped) {
+    const struct {
+        std::string name;
+        std::string escaped; // as a message shows it
+    } cases[] = {
+        {"two\nlines", "two\\nlines"}, {"\x1b[31mred", "\\033[31mred"}, {"tab\there", "tab\\there"},
+        {"bell\a1", "bell\\0071"}, // a digit after the escape is not taken into it
+        {"del\x7f", "del\\177"},       {"it's\\\x01", "it's\\\\001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.escaped);
+        const RenderRun run = render({"--seed", "3", "--out", c.name, "--png", c.name + ".png"});
+        ASSERT_EQ(run.code, renderOk) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(run.out.ends_with("\n"));
+        EXPECT_FALSE(holdsControl(run.out.substr(0, run.out.size() - 1))) << run.out;
+        const std::vector<std::string> words = wordsAsBashReadsThem(run.out);
+        EXPECT_EQ(valueOf(words, "--out"), c.name);
+        EXPECT_EQ(valueOf(words, "--png"), c.name + ".png");
+        EXPECT_EQ(bytesOf(c.name + ".bld").size(), pixelFileSize);
+
+        for (const std::vector<std::string> &wrong :
+             {std::vector<std::string>{"--seed", "3", "--png", c.name + "/a.png"},
+              {"--seed", "3", "--palette-file", c.name, "--out", "a"},
+              {"--seed", "3", "--out", "a", c.name},
+              {"--from", c.name + "2", "--png", "a.png"}}) {
+            const RenderRun refused = render(wrong);
+            EXPECT_NE(refused.code, renderOk);
+            EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+            EXPECT_FALSE(holdsControl(refused.err.substr(0, refused.err.size() - 1)))
+                << refused.err;
+            EXPECT_NE(refused.err.find(c.escaped), std::string::npos) << refused.err;
+        }
+    }
+}
+
 } // namespace

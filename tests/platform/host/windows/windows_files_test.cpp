@@ -70,6 +70,20 @@ TEST_F(WindowsFiles, RenderKnowsAFileByAnyOfItsWindowsNames) {
     EXPECT_EQ(listing(), (std::set<std::string>{"good.bld", "good.plt", "sub"}));
 }
 
+// Before any of them exists, as after: names that Windows takes for one file are one output.
+TEST_F(WindowsFiles, RenderKnowsANewFileByAnyOfItsWindowsNames) {
+    fs::create_directory("sub");
+    for (const std::string png : {"X.PLT", "x.plt.", "x.plt ", "x.BLD", "sub\\..\\x.Plt . "}) {
+        const RenderRun run = render({"--seed", "3", "--out", "x", "--png", png});
+        EXPECT_EQ(run.code, renderUsageError) << png;
+        EXPECT_NE(run.err.find("both write the file"), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), std::set<std::string>{"sub"}) << png;
+    }
+    const RenderRun run = render({"--seed", "3", "--out", "sub/x", "--png", "SUB\\X.plt"});
+    EXPECT_EQ(run.code, renderUsageError) << run.err;
+    EXPECT_TRUE(fs::is_empty("sub"));
+}
+
 TEST_F(WindowsFiles, RenderRefusesAFolderAndWritesIntoADevice) {
     fs::create_directory("folder");
     const RenderRun refused = render({"--seed", "3", "--png", "folder"});
