@@ -98,10 +98,13 @@ int createTemporary(const std::string &target, std::string &temporary) {
     int descriptor = -EEXIST;
     for (int attempt = 0; attempt < 100 && descriptor == -EEXIST; ++attempt) {
         temporary = temporaryNameFor(target);
-        descriptor = openName(temporary, openReadWrite | openCreate | openExclusive);
-    }
-    if (descriptor >= 0) {
+        // Noted before it is made, so that no signal finds the file there unnoted; the name
+        // holds this process's number, so it is no running program's file but this one's.
         noteTemporary(temporary);
+        descriptor = openName(temporary, openReadWrite | openCreate | openExclusive);
+        if (descriptor < 0) {
+            forgetTemporary(temporary);
+        }
     }
     return descriptor;
 }
