@@ -7,22 +7,14 @@
 # not there fails the test.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+test_name="terminal session"
+source tests/support/shell.sh
 build=${TERMINAL_SESSION_BUILD:-build/release}
 generator=$PWD/$build/generator/generator
 viewer=$PWD/$build/viewer/viewer
 
-note() { echo "terminal session: $*"; }
-
-if ! command -v tmux >/dev/null; then
-    note "FAIL: tmux is not installed (./dev deps installs it)" >&2
-    exit 1
-fi
-for program in "$generator" "$viewer"; do
-    if [[ ! -x $program ]]; then
-        note "FAIL: $program is not built" >&2
-        exit 1
-    fi
-done
+command -v tmux >/dev/null || fail "tmux is not installed (./dev deps installs it)"
+need_programs "$generator" "$viewer"
 
 work=$(mktemp -d)
 socket=$work/tmux.socket
@@ -36,14 +28,11 @@ trap cleanup EXIT
 current="" # the part being run, for messages
 pane() { tmx capture-pane -p -t session "$@" 2>/dev/null; }
 
-fail() {
-    {
-        echo "terminal session: FAIL ($current): $*"
-        echo "---- pane ----"
-        pane
-        echo "--------------"
-    } >&2
-    exit 1
+failure_details() {
+    echo "while: $current"
+    echo "---- pane ----"
+    pane
+    echo "--------------"
 }
 
 # Starts `program args...` in a new tmux session (100x30) in $work with no display;
@@ -80,17 +69,7 @@ program_pid() {
 }
 
 # Waits up to $2 seconds for `$1` (a shell test) to hold.
-wait_for() {
-    local test=$1 seconds=$2 what=$3
-    local tries=$((seconds * 5))
-    while ((tries-- > 0)); do
-        if eval "$test"; then
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "no $what within $seconds s"
-}
+wait_for() { await "$2" eval "$1" || fail "no $3 within $2 s"; }
 
 # How many colours the half-block cells show (black not counted).
 colours_shown() {
