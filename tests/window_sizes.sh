@@ -5,6 +5,8 @@
 # and ends as it should (Esc with 0, its window's end with 0). Needs Xvfb and xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+test_name="window sizes test"
+source tests/support/shell.sh
 build=${BUILD_DIR:-build/release}
 generator=$PWD/$build/generator/generator
 viewer=$PWD/$build/viewer/viewer
@@ -15,34 +17,14 @@ largest=8192
 # with the software renderer of the screensaver window; the sizes beyond it add nothing.
 most_memory_kb=$((1536 * 1024))
 
+need_programs "$generator" "$viewer" "$render" "$helper"
+
 work=$(mktemp -d)
-started=() # every process this test started, ended at the end
 finish() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${started[i]}" 2>/dev/null || true
-        await 5 gone "${started[i]}" || kill -KILL "${started[i]}" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap finish EXIT
-fail() {
-    echo "window sizes test: FAIL: $*" >&2
-    exit 1
-}
-note() { echo "window sizes test: $*"; }
-
-# Waits, up to $1 seconds, until the command that follows succeeds.
-await() {
-    local limit=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        (($(date +%s%N) < limit)) || return 1
-        sleep 0.05
-    done
-}
-exists() { kill -0 "$1" 2>/dev/null; }
-gone() { ! exists "$1"; }
 memory_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # "WIDTHxHEIGHT" of a window.
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
@@ -64,10 +46,7 @@ check_after_resize() {
     note "$4 at $size: drawn on $drawn, $((memory / 1024)) MB"
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-await 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
+start_xvfb "$work" 1024x768
 unset WAYLAND_DISPLAY
 
 # ---- the programs' own windows, ended with Esc ----
