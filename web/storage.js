@@ -41,20 +41,21 @@
         const db = request.result;
         if (!db.objectStoreNames.contains(storeName)) {
           db.createObjectStore(storeName).createIndex('timestamp', 'timestamp', {unique: false});
+          // A new, empty storage (the old one was deleted): none of this page's pictures
+          // is in it.
+          kept.clear();
         }
       };
       request.onsuccess = () => {
         database = request.result;
-        // The storage is being deleted (or cleared with the site's data): let it go, and keep
-        // this page's pictures again in the one opened next.
+        // The storage is being deleted (or cleared with the site's data): let it go, and open
+        // it again for the next picture.
         database.onversionchange = () => {
           database.close();
           database = null;
-          kept.clear();
         };
         database.onclose = () => {
           database = null;
-          kept.clear();
         };
         resolve(database);
       };

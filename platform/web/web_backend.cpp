@@ -269,13 +269,22 @@ void WebMachine::present(std::int64_t now) {
 
 bool WebMachine::keyDown(const HostKeyPress &press, std::string_view text, bool repeat) {
     const KeyResult result = translateKeyPress(press);
+    // Behind characters that the page typed and that still wait for room, so that a key
+    // pressed after them is read after them.
+    const auto enter = [this](const KeyEntry &entry) {
+        if (typed.empty()) {
+            pushKey(entry);
+        } else {
+            typed.push_back(entry);
+        }
+    };
     switch (result.outcome) {
     case KeyOutcome::entry:
-        pushKey(result.entry);
+        enter(result.entry);
         break;
     case KeyOutcome::typesText:
         for (const KeyEntry &entry : keyTextEntries(text, pcScanCode(press.usageCode))) {
-            pushKey(entry);
+            enter(entry);
         }
         break;
     case KeyOutcome::toggleFullscreen:
