@@ -3,6 +3,8 @@
 // drawn by render's own code from the words of their record.
 #include "generator/engine/pace.h"
 #include "generator/generator.h"
+#include "generator/palettes/palettes.h"
+#include "platform/files.h"
 #include "platform/picture_files.h"
 #include "platform/web/web_backend.h"
 #include "render/png_output.h"
@@ -11,9 +13,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <sstream>
+#include <string_view>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -43,17 +47,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webPngSize() {
     return static_cast<int>(lastPng.size());
 }
 
-// Runs render with these arguments, one to a line, as its command line would: what it says
-// went wrong, empty when it drew the picture. Only while no program runs, since render draws
-// on a machine of its own.
+// Draws the picture that render's arguments (one to a line) describe, as `render` draws it,
+// into the pair that --out names: what is wrong with the arguments, empty when the pair is
+// written. Only while no program runs, since the drawing has a machine of its own.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *webRender(const char *lines) {
     std::vector<std::string> arguments;
-    std::istringstream words(lines);
-    for (std::string word; std::getline(words, word);) {
-        arguments.push_back(word);
+    std::string_view rest(lines);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        arguments.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    std::ostringstream out, err;
-    lastRenderMessage = runRender(arguments, out, err) == renderOk ? "" : err.str();
+    const ParseResult parsed = parseRenderArguments(arguments);
+    if (const auto *problem = std::get_if<std::string>(&parsed)) {
+        lastRenderMessage = *problem;
+        return lastRenderMessage.c_str();
+    }
+    const RenderRequest &request = std::get<RenderRequest>(parsed);
+    Palette fromFile{};
+    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
+        lastRenderMessage = "palette file not found";
+        return lastRenderMessage.c_str();
+    }
+    static HeadlessMachine machine;
+    drawRequestedPattern(request, fromFile, machine);
+    const std::string base = request.out.value_or("");
+    const FileToWrite files[] = {{base + ".bld", pixelFileBytes(machine.frameBuffer)},
+                                 {base + ".plt", paletteFileBytes(currentPalette)}};
+    const FileResult result = writeFilesTogether(files, WhenTaken::replace);
+    lastRenderMessage = result.ok() ? "" : result.reason();
     return lastRenderMessage.c_str();
 }
 

@@ -72,7 +72,7 @@
     }
     if (mode !== body.dataset.mode) {
       body.dataset.mode = mode;
-      page.onMode.forEach(listener => listener(mode));
+      changed();
     }
     // The first picture with anything drawn, for the page's timing records.
     if (width === 320 && !Module.firstDrawn && pixels.some((v, i) => i % 4 !== 3 && v !== 0)) {
@@ -80,7 +80,9 @@
       performance.mark('first-drawn');
     }
   };
-  page.onMode = [];
+  // Listeners for a change of the screen's mode or of whether the program runs.
+  page.onChange = [];
+  const changed = () => page.onChange.forEach(listener => listener());
 
   page.showStatus = text => {
     status.textContent = text;
@@ -104,6 +106,7 @@
     again.hidden = true;
     page.running = true;
     updateFocusHint();
+    changed();
     Module.callMain(words);
   };
 
@@ -116,6 +119,7 @@
   Module.programReturned = () => {
     page.running = false;
     updateFocusHint();
+    changed();
     if (next) {
       const prepare = next;
       next = null;

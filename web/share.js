@@ -1,7 +1,7 @@
 // Links to saved pictures. A link carries the words of the picture's render record, and the
 // palette itself when the record names a palette file, so that the viewer's page draws the
 // picture again with render's own code on any machine, with nothing stored:
-//   viewer.html#draw=--kind+julia+--c+...&palette=<768 bytes in base64url>
+//   viewer.html#draw=--kind+julia+--c+...&palette=<its 768 bytes in base64url>
 (() => {
   const page = Module.page;
   const paletteBytes = 768;

@@ -89,7 +89,7 @@
     typing.hidden = !(body.classList.contains('touch') && body.dataset.mode === 'text' &&
                       page.running);
   }
-  page.onMode.push(showTyping);
+  page.onChange.push(showTyping);
 
   typing.addEventListener('input', () => {
     if (typing.value) {

@@ -235,8 +235,12 @@ class Touch(SiteCase):
         self.browser.call("Input.insertText", text="57")
         self.browser.key("Backspace", "Backspace", windows_code=8)
         self.browser.call("Input.insertText", text="0")
+        done = self.browser.evaluate("Module._webPatternsCompleted()")
         self.browser.key("Enter", "Enter", "\r", windows_code=13)
-        wait_for(lambda: self.mode() == "graphics", 20, "the picture after the answer")
+        # The next key once a pattern is drawn: a key tapped in the instant the prompt closes
+        # was seen to go unanswered now and then, which is not this test's concern.
+        wait_for(lambda: self.browser.evaluate("Module._webPatternsCompleted()") > done, 20,
+                 "a pattern after the answer")
         self.tap_element(self.button("i"))
         self.wait_for_text(desktop_screen("i").replace("CURRENT=30", "CURRENT=50"),
                            "the prompt showing 50")
