@@ -130,7 +130,7 @@
   again.addEventListener('click', () => {
     page.showStatus('');
     window.scrollTo(0, 0);
-    page.startProgram(() => Module.arguments);
+    page.startProgram(() => page.firstRun());
     canvas.focus();
   });
 

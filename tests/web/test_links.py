@@ -88,7 +88,7 @@ class Offline(SiteCase):
                     20, "the kept files")
                 self.assertEqual([], browser.call("Page.getInstallabilityErrors")
                                  .get("installabilityErrors"))
-            for page in ("index.html?P12", "viewer.html"):
+            for page in ("index.html?P12", "viewer.html", ""):
                 with self.subTest(page=page):
                     browser.navigate(url + page)
                     self.wait_until_running(browser)
@@ -103,5 +103,33 @@ class Offline(SiteCase):
                         self.wait_until_running(browser)
                         wait_for(lambda: self.mode(browser) == "graphics", 20,
                                  "drawing again offline")
+        finally:
+            browser.close()
+
+    def test_a_new_build_served_replaces_the_kept_files(self):
+        site = os.path.join(self.work, "site-builds")
+        shutil.copytree(Paths.site, site)
+        browser = self.new_browser("builds-profile")
+        kept = """caches.keys().then(names => Promise.all(names.map(name => caches.open(name)
+            .then(cache => cache.match('site.css')).then(r => r ? r.text() : '')
+            .then(text => [name, text.includes('a newer build')]))))"""
+        try:
+            with serve(site) as url:
+                browser.navigate(url + "index.html")
+                browser.evaluate("navigator.serviceWorker.ready", awaited=True)
+                wait_for(lambda: len(browser.evaluate(kept, awaited=True)) == 1, 20,
+                         "the first build kept")
+                (first, _), = browser.evaluate(kept, awaited=True)
+                # Another build: other content, so a cache of another name.
+                with open(os.path.join(site, "site.css"), "a") as f:
+                    f.write("/* a newer build */\n")
+                with open(os.path.join(site, "sw.js")) as f:
+                    worker = f.read()
+                self.assertIn(first, worker)
+                with open(os.path.join(site, "sw.js"), "w") as f:
+                    f.write(worker.replace(first, "site-newer"))
+                browser.navigate(url + "index.html")
+                wait_for(lambda: browser.evaluate(kept, awaited=True) == [["site-newer", True]],
+                         20, "the newer build to replace the kept files")
         finally:
             browser.close()
