@@ -37,6 +37,10 @@
     escape('end'),
   ];
 
+  // The keys that open a screen asking for an answer: the phone's keyboard comes up with
+  // them, since a page may open it only in answer to a tap.
+  const asking = new Set(page.program === 'viewer' ? [' ', 'Enter'] : ['c', 'i', 'o', 'p']);
+
   for (const k of keys) {
     const button = document.createElement('button');
     button.type = 'button';
@@ -45,7 +49,13 @@
     button.title = k.label;
     // The screen keeps the keys: a button takes no focus from it.
     button.addEventListener('pointerdown', event => event.preventDefault());
-    button.addEventListener('click', () => page.sendKey(k.code, k.text, k.flags));
+    button.addEventListener('click', () => {
+      page.sendKey(k.code, k.text, k.flags);
+      if (asking.has(k.name) && body.classList.contains('touch') && page.running) {
+        typing.hidden = false;
+        typing.focus();
+      }
+    });
     bar.append(button);
   }
 
@@ -86,8 +96,14 @@
 
   // The field shows on a touch screen while a text screen waits for an answer.
   function showTyping() {
-    typing.hidden = !(body.classList.contains('touch') && body.dataset.mode === 'text' &&
-                      page.running);
+    const hide = !(body.classList.contains('touch') && body.dataset.mode === 'text' &&
+                   page.running);
+    // The field that a tap brought up ahead of its text screen stays until the screen's mode
+    // next changes; when it goes, the screen takes the keys again.
+    if (hide && document.activeElement === typing) {
+      page.canvas.focus();
+    }
+    typing.hidden = hide;
   }
   page.onChange.push(showTyping);
 

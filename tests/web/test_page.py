@@ -229,9 +229,10 @@ class Touch(SiteCase):
 
         # The iterations prompt answered through the phone's own keyboard.
         self.tap_element(self.button("i"))
+        # The tap brings up the phone's keyboard at once: the text field has the focus.
+        self.assertEqual("typing", self.browser.evaluate("document.activeElement.id"))
         wait_for(lambda: self.mode() == "text", 20, "the iterations prompt")
         self.assertFalse(self.browser.evaluate("document.getElementById('typing').hidden"))
-        self.tap_element("#typing")
         self.browser.call("Input.insertText", text="57")
         self.browser.key("Backspace", "Backspace", windows_code=8)
         self.browser.call("Input.insertText", text="0")
