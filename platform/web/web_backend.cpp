@@ -271,7 +271,7 @@ bool WebMachine::keyDown(const HostKeyPress &press, std::string_view text, bool 
     const KeyResult result = translateKeyPress(press);
     // Behind characters that the page typed and that still wait for room, so that a key
     // pressed after them is read after them.
-    const auto enter = [this](const KeyEntry &entry) {
+    const auto toBuffer = [this](const KeyEntry &entry) {
         if (typed.empty()) {
             pushKey(entry);
         } else {
@@ -280,11 +280,11 @@ bool WebMachine::keyDown(const HostKeyPress &press, std::string_view text, bool 
     };
     switch (result.outcome) {
     case KeyOutcome::entry:
-        enter(result.entry);
+        toBuffer(result.entry);
         break;
     case KeyOutcome::typesText:
         for (const KeyEntry &entry : keyTextEntries(text, pcScanCode(press.usageCode))) {
-            enter(entry);
+            toBuffer(entry);
         }
         break;
     case KeyOutcome::toggleFullscreen:
