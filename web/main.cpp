@@ -1,29 +1,42 @@
-// The web site's program: the generator or the viewer, as the page asks, and the PNG
-// pictures of saved pairs that the page offers for download.
-#include "files/picture_files.h"
-#include "files/png_output.h"
+// The web site's program: the generator or the viewer, as the page asks; the PNG pictures of
+// saved pairs that the page offers for download; and the pictures that shared links describe,
+// drawn by render's own code from the words of their record.
 #include "generator/engine/pace.h"
 #include "generator/generator.h"
+#include "generator/palettes/palettes.h"
+#include "files/picture_files.h"
+#include "files/png_output.h"
+#include "files/writers.h"
 #include "platform/web/web_backend.h"
+#include "render/render.h"
 #include "viewer/viewer.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
 std::vector<std::uint8_t> lastPng;
+std::string lastRenderMessage;
+
+// A name of its own path ("/opened/...") or a saved picture's name in the picture folder.
+std::string picturePath(const char *name) {
+    return name[0] == '/' ? std::string(name) : std::string(pictureFolder) + "/" + name;
+}
 } // namespace
 
-// The PNG that `render --from NAME --png` writes for the saved pair NAME (in the picture
-// folder); its size is webPngSize(). Null when the pair cannot be read.
+// The PNG that `render --from NAME --png` writes for the saved pair NAME; its size is
+// webPngSize(). Null when the pair cannot be read.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t *webPicturePng(const char *name) {
     auto pixels = std::make_unique<FrameBuffer>();
     Palette palette{};
-    const std::string base = std::string(pictureFolder) + "/" + name;
-    if (loadPicturePair(base, palette, *pixels) != PairLoad::loaded) {
+    if (loadPicturePair(picturePath(name), palette, *pixels) != PairLoad::loaded) {
         return nullptr;
     }
     lastPng = pngFileBytes(*pixels, palette, PngSize::fourThree);
@@ -32,6 +45,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t *webPicturePng(const char *na
 
 extern "C" EMSCRIPTEN_KEEPALIVE int webPngSize() {
     return static_cast<int>(lastPng.size());
+}
+
+// Draws the picture that render's arguments (one to a line) describe, as `render` draws it,
+// into the pair that --out names: what is wrong with the arguments, empty when the pair is
+// written. Only while no program runs, since the drawing has a machine of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *webRender(const char *lines) {
+    std::vector<std::string> arguments;
+    std::string_view rest(lines);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        arguments.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    const ParseResult parsed = parseRenderArguments(arguments);
+    if (const auto *problem = std::get_if<std::string>(&parsed)) {
+        lastRenderMessage = *problem;
+        return lastRenderMessage.c_str();
+    }
+    const RenderRequest &request = std::get<RenderRequest>(parsed);
+    Palette fromFile{};
+    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
+        lastRenderMessage = "palette file not found";
+        return lastRenderMessage.c_str();
+    }
+    static HeadlessMachine machine;
+    drawRequestedPattern(request, fromFile, machine);
+    const std::string base = request.out.value_or("");
+    const FileToWrite files[] = {{base + ".bld", pixelFileBytes(machine.frameBuffer)},
+                                 {base + ".plt", paletteFileBytes(currentPalette)}};
+    const FileResult result = writeFilesTogether(files, WhenTaken::replace);
+    lastRenderMessage = result.ok() ? "" : result.reason();
+    return lastRenderMessage.c_str();
 }
 
 // How many patterns the generator has finished: the page's measurements time the pace by it.

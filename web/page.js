@@ -1,5 +1,6 @@
-// The page around the program: its screen, its keys, the command line from the address, the
-// saved pictures kept in the browser's lasting storage, and the pictures the viewer is given.
+// The page around the program: its screen and keys, the command line from the address, the
+// notes beside the screen, and starting the program, again and again, in the same page.
+// The other page scripts (storage, sharing, touch) build on `Module.page`.
 (() => {
   const body = document.body;
   const area = document.getElementById('screen-area');
@@ -8,18 +9,30 @@
   const screenText = document.getElementById('screen-text');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
-  const list = document.getElementById('pictures');
-  const folder = '/pictures';
+  const focusHint = document.getElementById('focus-hint');
+  const program = body.dataset.program;
 
-  Module.program = body.dataset.program;
-  // "index.html?I50+P12" is the command line "I50 P12".
-  Module.arguments = decodeURIComponent(location.search.slice(1).replace(/\+/g, ' '))
-    .split(/\s+/).filter(word => word.length > 0);
+  const page = Module.page = {program, canvas, folder: '/pictures', running: false};
+  Module.program = program;
+  // The program is started by the page, once the saved pictures are read, and again after it
+  // ends, without loading anything anew.
+  Module.noInitialRun = true;
+
+  // "index.html?I50+P12" is the command line "I50 P12". A word whose percent signs do not
+  // decode is taken as it was typed.
+  page.addressWords = search => search.split(/[\s+]+/).flatMap(word => {
+    try {
+      return decodeURIComponent(word).split(/\s+/);
+    } catch (error) {
+      return [word];
+    }
+  }).filter(word => word.length > 0);
+  Module.arguments = page.addressWords(location.search.slice(1));
 
   // Calls a function of the program with text arguments. The program may be in the middle
   // of a wait: the call runs at once and returns its result (ccall would hand it over only
   // when the wait is over).
-  function callProgram(name, texts, numbers = []) {
+  page.callProgram = (name, texts, numbers = []) => {
     const pointers = texts.map(text => {
       const size = lengthBytesUTF8(text) + 1;
       const at = _malloc(size);
@@ -31,7 +44,19 @@
     } finally {
       pointers.forEach(at => _free(at));
     }
-  }
+  };
+
+  const wake = () => {
+    if (Module.wake) {
+      Module.wake();
+    }
+  };
+
+  // What the screen-reader mirror says while a picture is up, in place of the last text
+  // screen's words.
+  const pictureWords = program === 'viewer'
+    ? 'A picture is shown. Any key goes on; Esc ends.'
+    : 'Patterns are drawn. H shows the help.';
 
   Module.showScreen = (pixels, width, height, text) => {
     if (canvas.width !== width || canvas.height !== height) {
@@ -39,30 +64,75 @@
       canvas.height = height;
     }
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    const mode = width === 320 ? 'graphics' : 'text';
     if (text !== null) {
       screenText.textContent = text;
+    } else if (mode === 'graphics' && body.dataset.mode !== 'graphics') {
+      screenText.textContent = pictureWords;
     }
-    body.dataset.mode = width === 320 ? 'graphics' : 'text';
+    if (mode !== body.dataset.mode) {
+      body.dataset.mode = mode;
+      changed();
+    }
     // The first picture with anything drawn, for the page's timing records.
     if (width === 320 && !Module.firstDrawn && pixels.some((v, i) => i % 4 !== 3 && v !== 0)) {
       Module.firstDrawn = true;
       performance.mark('first-drawn');
     }
   };
+  // Listeners for a change of the screen's mode or of whether the program runs.
+  page.onChange = [];
+  const changed = () => page.onChange.forEach(listener => listener());
+
+  page.showStatus = text => {
+    status.textContent = text;
+  };
+
+  // ---- running the program ----
+
+  let next = null; // what the next run needs, once the running one has given the page back
+
+  // Starts the program with the words `prepare()` gives; a running program is ended first,
+  // with nothing shown, so that opening a picture or starting again never ends in a banner.
+  page.startProgram = prepare => {
+    if (page.running) {
+      next = prepare;
+      Module._webEndProgram();
+      wake();
+      return;
+    }
+    const words = prepare();
+    delete body.dataset.ended;
+    again.hidden = true;
+    page.running = true;
+    updateFocusHint();
+    changed();
+    Module.callMain(words);
+  };
 
   Module.programEnded = (exitCode, notes) => {
     body.dataset.ended = String(exitCode);
-    if (notes) {
-      showStatus(notes);
-    }
+    page.showStatus(notes || '');
     again.hidden = false;
   };
 
-  function showStatus(text) {
-    status.textContent = text;
-  }
+  Module.programReturned = () => {
+    page.running = false;
+    updateFocusHint();
+    changed();
+    if (next) {
+      const prepare = next;
+      next = null;
+      setTimeout(() => page.startProgram(prepare), 0);
+    }
+  };
 
-  again.addEventListener('click', () => location.reload());
+  again.addEventListener('click', () => {
+    page.showStatus('');
+    window.scrollTo(0, 0);
+    page.startProgram(() => page.firstRun());
+    canvas.focus();
+  });
 
   // ---- full screen ----
 
@@ -81,8 +151,32 @@
   // Keys that stay with the browser: reloading, its own full screen and its tools.
   const browserKeys = new Set(['F5', 'F11', 'F12']);
 
+  // One key to the program, as the keyboard gives it: its place (KeyboardEvent.code), the
+  // character it types ('' for none) and the modifier flags. Every key of the page, typed or
+  // tapped, comes this way.
+  page.sendKey = (code, text, flags = 0) => {
+    if (!page.running) {
+      return;
+    }
+    if (page.callProgram('webKeyDown', [code, text], [flags]) === 1) {
+      toggleFullscreen();
+    }
+    wake();
+  };
+
+  // Characters as typed, with Esc and Enter, into the keyboard buffer as it has room.
+  page.typeText = text => {
+    if (page.running) {
+      page.callProgram('webType', [text]);
+      wake();
+    }
+  };
+
   canvas.addEventListener('keydown', event => {
-    if (event.metaKey || browserKeys.has(event.code)) {
+    // Shift+Tab leaves the screen, so that the keyboard always has a way out; Tab itself is a
+    // key of the program while it runs.
+    if (!page.running || event.metaKey || browserKeys.has(event.code) ||
+        (event.key === 'Tab' && event.shiftKey)) {
       return;
     }
     event.preventDefault();
@@ -92,126 +186,32 @@
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGr ? 2 : 0) |
       (event.altKey && !altGr ? 4 : 0) | (event.getModifierState('NumLock') ? 8 : 0) |
       (event.repeat ? 16 : 0);
-    if (callProgram('webKeyDown', [event.code, text], [flags]) === 1) {
-      toggleFullscreen();
-    }
-    if (Module.wake) {
-      Module.wake();
-    }
+    page.sendKey(event.code, text, flags);
   });
   canvas.addEventListener('keyup', event => {
-    if (!event.metaKey && !browserKeys.has(event.code)) {
+    if (page.running && !event.metaKey && !browserKeys.has(event.code)) {
       event.preventDefault();
     }
   });
+
+  // A click anywhere on the screen's area gives the keys to the program.
+  area.addEventListener('click', () => canvas.focus());
+
+  // The hint shows while the program runs without the keys; the text field for a phone's own
+  // keyboard counts as having them.
+  function updateFocusHint() {
+    const active = document.activeElement;
+    focusHint.hidden = !page.running || active === canvas || (active && active.id === 'typing');
+  }
+  document.addEventListener('focusin', updateFocusHint);
+  document.addEventListener('focusout', () => setTimeout(updateFocusHint, 0));
   window.addEventListener('load', () => canvas.focus());
   canvas.focus();
 
-  // Types a line into the program as if from the keyboard: Esc first empties the prompt.
-  Module.typeLine = line => {
-    const first = body.dataset.mode === 'graphics' ? ' ' : '';
-    callProgram('webType', [first + '\x1b' + line + '\r']);
-    if (Module.wake) {
-      Module.wake();
-    }
-    canvas.focus();
-  };
+  // ---- downloads ----
 
-  // ---- saved pictures in the browser's lasting storage ----
-
-  // The folder and the browser's storage are merged, never mirrored: what one side lacks
-  // or holds in another version is copied over and nothing is removed, so the pictures that
-  // another tab of this site saved meanwhile stay. `populate` copies from the storage.
-  function merge(populate, callback) {
-    const mount = FS.lookupPath(folder).node.mount;
-    IDBFS.getLocalSet(mount, (error, local) => {
-      if (error) {
-        return callback(error);
-      }
-      IDBFS.getRemoteSet(mount, (error, remote) => {
-        if (error) {
-          return callback(error);
-        }
-        const source = populate ? remote : local;
-        const target = populate ? local : remote;
-        const entries = {};
-        for (const path of Object.keys(target.entries)) {
-          if (source.entries[path]) {
-            entries[path] = target.entries[path];
-          }
-        }
-        IDBFS.reconcile(source, Object.assign({}, target, {entries}), callback);
-      });
-    });
-  }
-
-  // The other tabs of the site hear of every picture kept, and take it into their folder
-  // before they choose their next name.
-  const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pictures') : null;
-
-  // One merge at a time; a request during one is done after it.
-  let merging = false;
-  const waiting = [];
-
-  function mergeInTurn(populate) {
-    waiting.push(populate);
-    if (merging) {
-      return;
-    }
-    merging = true;
-    const next = () => {
-      if (waiting.length === 0) {
-        merging = false;
-        return;
-      }
-      const populating = waiting.shift();
-      merge(populating, error => {
-        if (error) {
-          showStatus(populating
-            ? 'The saved pictures cannot be read from this browser\'s storage: ' + error
-            : 'The saved pictures could not be kept in this browser\'s storage: ' + error);
-        } else if (!populating && tabs) {
-          tabs.postMessage('kept');
-        }
-        listPictures();
-        next();
-      });
-    };
-    next();
-  }
-
-  const persist = () => mergeInTurn(false);
-  if (tabs) {
-    tabs.onmessage = () => mergeInTurn(true);
-  }
-
-  // A saved file takes its name by a rename once it is complete, and a failed save removes
-  // what it wrote: after either the folder goes to lasting storage, once the program has
-  // given the page back.
-  function watchFolder() {
-    let pending = false;
-    const schedule = path => {
-      if (String(path).startsWith(folder) && !pending) {
-        pending = true;
-        setTimeout(() => {
-          pending = false;
-          persist();
-        }, 0);
-      }
-    };
-    const rename = FS.rename;
-    FS.rename = (from, to) => {
-      rename(from, to);
-      schedule(FS.lookupPath(to).path);
-    };
-    const unlink = FS.unlink;
-    FS.unlink = path => {
-      unlink(path);
-      schedule(path.startsWith('/') ? path : FS.cwd() + '/' + path);
-    };
-  }
-
-  function download(name, bytes, type) {
+  // Saves bytes as a file of the user's; the keys go back to the screen afterwards.
+  page.download = (name, bytes, type) => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], {type}));
     link.download = name;
@@ -219,107 +219,25 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  }
+    canvas.focus();
+  };
 
-  function pngOf(base) {
-    const at = callProgram('webPicturePng', [base]);
+  // The PNG that render makes of a pair: a saved picture's name, or a path of its own.
+  page.pngOf = name => {
+    const at = page.callProgram('webPicturePng', [name]);
     return at ? HEAPU8.slice(at, at + Module._webPngSize()) : null;
-  }
+  };
 
-  function fileLink(base, extension, read) {
-    const link = document.createElement('a');
-    link.href = '#';
-    link.textContent = extension;
-    link.className = 'download-' + extension;
-    link.addEventListener('click', event => {
-      event.preventDefault();
-      const bytes = read();
-      if (bytes) {
-        download(base + '.' + extension, bytes,
-                 extension === 'png' ? 'image/png' : 'application/octet-stream');
-      } else {
-        showStatus(base + '.' + extension + ' cannot be made: its pair cannot be read');
-      }
-    });
-    return link;
-  }
+  // ---- start-up ----
 
-  function listPictures() {
-    const names = FS.readdir(folder);
-    const bases = names.filter(name => name.endsWith('.bld')).map(name => name.slice(0, -4))
-      .sort((a, b) => a.localeCompare(b, 'en', {numeric: true}));
-    list.replaceChildren();
-    for (const base of bases) {
-      const item = document.createElement('li');
-      item.dataset.name = base;
-      const title = document.createElement(body.dataset.program === 'viewer' ? 'button' : 'a');
-      title.textContent = base;
-      title.className = 'picture-name';
-      if (body.dataset.program === 'viewer') {
-        title.addEventListener('click', () => Module.typeLine(base));
-      } else {
-        title.href = 'viewer.html?' + encodeURIComponent(base);
-      }
-      item.append(title, ' ');
-      for (const extension of ['bld', 'plt', 'txt']) {
-        if (names.includes(base + '.' + extension)) {
-          item.append(fileLink(base, extension, () => FS.readFile(folder + '/' + base + '.' + extension)), ' ');
-        }
-      }
-      item.append(fileLink(base, 'png', () => pngOf(base)));
-      list.append(item);
-    }
-  }
+  // The words of the first run; the sharing script may draw a linked picture first.
+  page.firstRun = () => Module.arguments;
+  Module.onRuntimeInitialized = () => page.startProgram(() => page.firstRun());
 
-  // ---- pictures from the user's own disk (the viewer) ----
-
-  async function openFiles(files) {
-    const pairs = new Map();
-    for (const file of files) {
-      const match = /^(.*)\.(bld|plt)$/i.exec(file.name);
-      if (match) {
-        const pair = pairs.get(match[1]) || {};
-        pair[match[2].toLowerCase()] = new Uint8Array(await file.arrayBuffer());
-        pairs.set(match[1], pair);
-      }
-    }
-    for (const base of pairs.keys()) {
-      const pair = pairs.get(base);
-      if (!pair.bld || !pair.plt) {
-        showStatus(base + ': pick both its .bld and its .plt file');
-        continue;
-      }
-      FS.writeFile('/opened/' + base + '.bld', pair.bld);
-      FS.writeFile('/opened/' + base + '.plt', pair.plt);
-      Module.typeLine('/opened/' + base);
-    }
-  }
-
-  const picker = document.getElementById('picker');
-  if (picker) {
-    picker.addEventListener('change', () => openFiles(picker.files));
-    document.addEventListener('dragover', event => event.preventDefault());
-    document.addEventListener('drop', event => {
-      event.preventDefault();
-      openFiles(event.dataTransfer.files);
+  // The site's files are kept for use without the network.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
     });
   }
-
-  // ---- start-up: the saved pictures are read before the program starts ----
-
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
-    FS.mkdir(folder);
-    FS.mkdir('/opened');
-    FS.mount(IDBFS, {}, folder);
-    addRunDependency('pictures');
-    merge(true, error => {
-      if (error) {
-        showStatus('The saved pictures cannot be read from this browser\'s storage: ' + error);
-      }
-      watchFolder();
-      listPictures();
-      removeRunDependency('pictures');
-    });
-  });
 })();

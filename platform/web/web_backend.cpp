@@ -66,6 +66,9 @@ EM_JS(void, pageShow, (const void *rgba, int width, int height, const char *text
 EM_JS(void, pageProgramEnded, (int exitCode, const char *notes),
       { Module.programEnded(exitCode, UTF8ToString(notes)); });
 
+// The program has given the page back for good: it ended, or was ended to start anew.
+EM_JS(void, pageProgramReturned, (), { Module.programReturned(); });
+
 EM_JS(char *, pageProgramName, (), {
     const name = Module.program || "generator";
     const size = lengthBytesUTF8(name) + 1;
@@ -99,6 +102,9 @@ class WebMachine final : public Machine {
     // Keys that the page types for the user (a picture's name for the viewer's prompt):
     // they go into the keyboard buffer as it has room.
     void type(std::string_view utf8);
+    // Ends the program at its next look at the keyboard or the clock, with nothing shown,
+    // so that the page can start it anew.
+    void endSilently() { endAsked = true; }
 
   private:
     ShownScreen shown;
@@ -109,6 +115,7 @@ class WebMachine final : public Machine {
     std::int64_t lastPresent = -frameInterval;
     std::int64_t lastRun = 0; // when the program last got the page back
     bool interruptAsked = false;
+    bool endAsked = false;
     std::deque<KeyEntry> typed;
 
     // There are no timer signals in a page: the tick is delivered from the clock by the
@@ -147,6 +154,9 @@ std::int64_t WebMachine::giveBack(std::int64_t micros) {
 }
 
 void WebMachine::pollEvents() {
+    if (endAsked) {
+        throw ProgramEnd{0};
+    }
     if (interruptAsked) {
         interruptAsked = false;
         ending(interruptExitCode);
@@ -259,13 +269,22 @@ void WebMachine::present(std::int64_t now) {
 
 bool WebMachine::keyDown(const HostKeyPress &press, std::string_view text, bool repeat) {
     const KeyResult result = translateKeyPress(press);
+    // Behind characters that the page typed and that still wait for room, so that a key
+    // pressed after them is read after them.
+    const auto toBuffer = [this](const KeyEntry &entry) {
+        if (typed.empty()) {
+            pushKey(entry);
+        } else {
+            typed.push_back(entry);
+        }
+    };
     switch (result.outcome) {
     case KeyOutcome::entry:
-        pushKey(result.entry);
+        toBuffer(result.entry);
         break;
     case KeyOutcome::typesText:
         for (const KeyEntry &entry : keyTextEntries(text, pcScanCode(press.usageCode))) {
-            pushKey(entry);
+            toBuffer(entry);
         }
         break;
     case KeyOutcome::toggleFullscreen:
@@ -311,6 +330,7 @@ int runOnWebPage(int argc, char **argv, void (*program)()) {
         runProgram(machine, std::vector<std::string>(argv + 1, argv + argc), program);
     pageMachine = nullptr;
     setMachine(nullptr);
+    pageProgramReturned();
     return exitCode;
 }
 
@@ -337,5 +357,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webKeyDown(const char *code, const char *tex
 extern "C" EMSCRIPTEN_KEEPALIVE void webType(const char *utf8) {
     if (pageMachine != nullptr) {
         pageMachine->type(utf8);
+    }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void webEndProgram() {
+    if (pageMachine != nullptr) {
+        pageMachine->endSilently();
     }
 }

@@ -159,7 +159,14 @@ class Browser(Tab):
         """A second tab of the same browser, with the same storage."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         page = next(t for t in self._targets() if t["id"] == target)
-        return Tab(page["webSocketDebuggerUrl"])
+        tab = Tab(page["webSocketDebuggerUrl"])
+        tab.target_id = target
+        return tab
+
+    def close_tab(self, tab):
+        """Closes a tab that new_tab opened, its page with it."""
+        tab.disconnect()
+        self.call("Target.closeTarget", targetId=tab.target_id)
 
     def close(self):
         self.disconnect()

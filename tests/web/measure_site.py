@@ -1,7 +1,8 @@
 """Measures the web site in headless Chromium (no pass or fail; the figures are for people):
-its weight, the time to the first drawn picture, the wall time of a pattern at the default pace,
-the browser's CPU while drawing against a bare page that paints a 320x200 canvas 33 times a
-second, and the longest task that blocked the page.
+its weight (the icons of the installed site apart), the time to the first drawn picture on the
+first visit, on later ones and with the server stopped, the wall time of a pattern at the
+default pace, the browser's CPU while drawing against a bare page that paints a 320x200 canvas
+33 times a second, and the longest task that blocked the page.
 
     measure_site.py SITE_DIR WORK_DIR
 """
@@ -78,55 +79,70 @@ def main(site, work):
         for name in sorted(os.listdir(site)):
             with open(os.path.join(site, name), "rb") as f:
                 size = len(gzip.compress(f.read(), 9))
-            total += size
-            print("  %-20s %7d bytes" % (name, size))
+            icon = name.startswith("icon-")
+            total += 0 if icon else size
+            print("  %-20s %7d bytes%s" % (name, size, " (an icon, not counted)" if icon else ""))
         print("  %-20s %7d bytes" % ("all", total))
 
         with open(os.path.join(folder, "bare.html"), "w") as f:
             f.write(BARE_PAGE)
-        with serve(site) as url, serve(folder) as bare_url:
+        with serve(folder) as bare_url:
             browser = Browser(os.path.join(folder, "profile"))
             try:
-                browser.call("Page.addScriptToEvaluateOnNewDocument", source=LONG_TASKS)
-                firsts = []
-                for _ in range(5):
+                with serve(site) as url:
+                    measure_site_pages(browser, url, bare_url)
+                # The server is gone: the page starts from what the browser kept.
+                if os.path.exists(os.path.join(site, "sw.js")):
                     browser.navigate(url + "index.html")
-                    firsts.append(wait_for(lambda: browser.evaluate(
+                    offline = wait_for(lambda: browser.evaluate(
                         "performance.getEntriesByName('first-drawn')[0]?.startTime"), 20,
-                        "a drawn picture"))
-                print("navigation to the first drawn picture: %s ms (median %.0f ms)" % (
-                    ", ".join("%.0f" % t for t in firsts), statistics.median(firsts)))
-
-                # Pattern ends at the default pace, on the last page loaded.
-                ends = []
-                seen = browser.evaluate("Module._webPatternsCompleted()")
-                deadline = time.monotonic() + 30
-                while len(ends) < 7 and time.monotonic() < deadline:
-                    count = browser.evaluate("Module._webPatternsCompleted()")
-                    if count != seen:
-                        ends.append(browser.evaluate("performance.now()"))
-                        seen = count
-                    time.sleep(0.005)
-                periods = [(b - a) / 1000 for a, b in zip(ends, ends[1:])]
-                print("pattern wall time: %s s (mean %.3f s)" % (
-                    ", ".join("%.3f" % p for p in periods), statistics.mean(periods)))
-
-                drawing = cpu_over(browser, 10)
-                tasks = browser.evaluate("longTasks")
-                gaps = browser.evaluate("frameGaps")
-                browser.navigate(bare_url + "bare.html")
-                time.sleep(2)
-                bare = cpu_over(browser, 10)
-                print("browser CPU while drawing: %.1f%% of a core; bare 33 fps canvas page: "
-                      "%.1f%%; ratio %.2f" % (100 * drawing, 100 * bare, drawing / bare))
-                print("long tasks (over 50 ms) while loading and drawing: %d%s" % (
-                    len(tasks), ", longest %.0f ms" % max(tasks) if tasks else ""))
-                print("longest gap between animation frames while drawing: %.1f ms "
-                      "(over %d frames)" % (max(gaps), len(gaps)))
+                        "a drawn picture with the server stopped")
+                    print("navigation to the first drawn picture with the server stopped: "
+                          "%.0f ms" % offline)
             finally:
                 browser.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def measure_site_pages(browser, url, bare_url):
+    """The first drawn picture on the first visit and later ones, the pace, CPU and tasks."""
+    browser.call("Page.addScriptToEvaluateOnNewDocument", source=LONG_TASKS)
+    firsts = []
+    for _ in range(5):
+        browser.navigate(url + "index.html")
+        firsts.append(wait_for(lambda: browser.evaluate(
+            "performance.getEntriesByName('first-drawn')[0]?.startTime"), 20,
+            "a drawn picture"))
+    print("navigation to the first drawn picture: %s ms (median %.0f ms)" % (
+        ", ".join("%.0f" % t for t in firsts), statistics.median(firsts)))
+
+    # Pattern ends at the default pace, on the last page loaded.
+    ends = []
+    seen = browser.evaluate("Module._webPatternsCompleted()")
+    deadline = time.monotonic() + 30
+    while len(ends) < 7 and time.monotonic() < deadline:
+        count = browser.evaluate("Module._webPatternsCompleted()")
+        if count != seen:
+            ends.append(browser.evaluate("performance.now()"))
+            seen = count
+        time.sleep(0.005)
+    periods = [(b - a) / 1000 for a, b in zip(ends, ends[1:])]
+    print("pattern wall time: %s s (mean %.3f s)" % (
+        ", ".join("%.3f" % p for p in periods), statistics.mean(periods)))
+
+    drawing = cpu_over(browser, 10)
+    tasks = browser.evaluate("longTasks")
+    gaps = browser.evaluate("frameGaps")
+    browser.navigate(bare_url + "bare.html")
+    time.sleep(2)
+    bare = cpu_over(browser, 10)
+    print("browser CPU while drawing: %.1f%% of a core; bare 33 fps canvas page: "
+          "%.1f%%; ratio %.2f" % (100 * drawing, 100 * bare, drawing / bare))
+    print("long tasks (over 50 ms) while loading and drawing: %d%s" % (
+        len(tasks), ", longest %.0f ms" % max(tasks) if tasks else ""))
+    print("longest gap between animation frames while drawing: %.1f ms "
+          "(over %d frames)" % (max(gaps), len(gaps)))
 
 
 if __name__ == "__main__":

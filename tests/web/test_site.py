@@ -1,108 +1,26 @@
 """The web site in headless Chromium: the generator's page draws, takes keys, shows the same
 text screens as the desktop, saves pictures that outlast a reload and that render writes again
-byte for byte; the viewer's page shows them.
+byte for byte; the viewer's page shows them. The tests of the page's faults, of touch and
+layout, of lasting storage, and of links, offline use and installing are in the modules beside
+this one, and run with it.
 
     test_site.py SITE_DIR RELEASE_BUILD_DIR
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, serve, wait_for  # noqa: E402
-
-SITE = RELEASE = None
-WORDS = "P12"  # a fixed palette, so that the menus show the same current values everywhere
-ESC = "\x1b"
-
-
-def desktop_screen(keys):
-    """The text screen the desktop generator shows after `keys`."""
-    return subprocess.run([os.path.join(RELEASE, "tests", "desktop_screen"), WORDS, keys],
-                          check=True, capture_output=True, timeout=60).stdout.decode("cp437")
+from browser import wait_for  # noqa: E402
+from site_case import (ESC, Paths, SiteCase, desktop_screen, expected_picture,  # noqa: E402
+                       render, run_record)
+from test_page import Faults, Touch  # noqa: E402,F401
+from test_storage import Storage  # noqa: E402,F401
+from test_links import Links, Offline  # noqa: E402,F401
 
 
-def widen(component):
-    return (min(component, 63) * 255 + 31) // 63
-
-
-class Site(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(os.path.join(RELEASE, "web-test"), exist_ok=True)
-        cls.work = tempfile.mkdtemp(dir=os.path.join(RELEASE, "web-test"))
-        cls.server = serve(SITE)
-        cls.url = cls.server.__enter__()
-        cls.browser = Browser(os.path.join(cls.work, "profile"))
-        cls.downloads = os.path.join(cls.work, "downloads")
-        os.makedirs(cls.downloads)
-        cls.browser.call("Page.setDownloadBehavior", behavior="allow",
-                         downloadPath=cls.downloads)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        shutil.rmtree(cls.work, ignore_errors=True)
-
-    # ---- helpers ----
-
-    def open_page(self, page="index.html", words=WORDS, tab=None):
-        tab = tab or self.browser
-        tab.navigate(self.url + page + ("?" + words if words else ""))
-        wait_for(lambda: tab.evaluate("typeof Module.calledRun !== 'undefined' && "
-                                      "!!Module.calledRun"), 20, "the program to start")
-
-    def wait_until_drawing(self, tab=None):
-        tab = tab or self.browser
-        wait_for(lambda: tab.evaluate("performance.getEntriesByName('first-drawn').length"), 20,
-                 "a drawn picture")
-
-    def canvas(self):
-        """The canvas as [width, height, RGBA bytes]."""
-        width, height, data = self.browser.evaluate(
-            "(() => { const c = document.getElementById('screen');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " return [c.width, c.height, Array.from(d).join(',')]; })()")
-        return width, height, bytes(int(v) for v in data.split(","))
-
-    def screen_text(self):
-        return self.browser.evaluate("document.getElementById('screen-text').textContent")
-
-    def wait_for_text(self, expected, what):
-        try:
-            wait_for(lambda: self.screen_text() == expected, 20, what)
-        except TimeoutError:
-            self.assertEqual(expected, self.screen_text(), what)
-
-    def saved_names(self, tab=None):
-        return (tab or self.browser).evaluate(
-            "Array.from(document.querySelectorAll('#pictures li')).map(li => li.dataset.name)")
-
-    def save_picture(self, tab=None):
-        """S while a pattern is drawn; the name that the list gains."""
-        tab = tab or self.browser
-        before = set(self.saved_names(tab))
-        self.wait_until_drawing(tab)
-        tab.type_text("s")
-        added = wait_for(lambda: set(self.saved_names(tab)) - before, 20,
-                         "the saved picture's name")
-        self.assertEqual(1, len(added))
-        return added.pop()
-
-    def download(self, name, extension):
-        path = os.path.join(self.downloads, name + "." + extension)
-        self.browser.evaluate("document.querySelector('#pictures li[data-name=\"%s\"] "
-                              ".download-%s').click()" % (name, extension))
-        wait_for(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"), 20,
-                 "the download of " + name + "." + extension)
-        with open(path, "rb") as f:
-            return f.read()
-
+class Site(SiteCase):
     # ---- the generator's page ----
 
     def test_a_pattern_is_symmetric_and_many_coloured(self):
@@ -193,15 +111,11 @@ class Site(unittest.TestCase):
         if "--palette-file" in command:
             with open(os.path.join(redraw, name + ".plt"), "wb") as f:
                 f.write(files["plt"])
-        env = dict(os.environ, PATH=os.path.join(RELEASE, "render") + os.pathsep +
-                   os.environ["PATH"])
-        subprocess.run(["sh", "-c", command], cwd=redraw, env=env, check=True, timeout=60,
-                       capture_output=True)
+        run_record(command, redraw)
         for ext in ("bld", "plt"):
             with open(os.path.join(redraw, name + "." + ext), "rb") as f:
                 self.assertEqual(f.read(), files[ext], name + "." + ext)
-        subprocess.run([os.path.join(RELEASE, "render", "render"), "--from", name, "--png",
-                        "render.png"], cwd=redraw, check=True, timeout=60, capture_output=True)
+        render("--from", name, "--png", "render.png", cwd=redraw)
         with open(os.path.join(redraw, "render.png"), "rb") as f:
             self.assertEqual(f.read(), files["png"], "the PNG download")
 
@@ -209,7 +123,7 @@ class Site(unittest.TestCase):
         self.open_page("viewer.html", name)
         wait_for(lambda: self.browser.evaluate("document.body.dataset.mode") == "graphics", 20,
                  "the viewer's picture")
-        self.assertEqual(self._expected_picture(files), self.canvas()[2])
+        self.assertEqual(expected_picture(files["bld"], files["plt"]), self.canvas()[2])
 
         # And a pair picked from the disk.
         picked = os.path.join(self.work, "picked")
@@ -227,7 +141,7 @@ class Site(unittest.TestCase):
                                  os.path.join(picked, "mine.plt")])
         wait_for(lambda: self.browser.evaluate("document.body.dataset.mode") == "graphics", 20,
                  "the picked picture")
-        self.assertEqual(self._expected_picture(files), self.canvas()[2])
+        self.assertEqual(expected_picture(files["bld"], files["plt"]), self.canvas()[2])
 
     def test_two_tabs_never_take_the_same_name(self):
         # Both tabs open before either saves: the second hears of the first one's picture.
@@ -243,17 +157,9 @@ class Site(unittest.TestCase):
             self.assertNotEqual(first, second)
             wait_for(lambda: second in self.saved_names(), 10, "the first tab to hear of it")
         finally:
-            other.disconnect()
+            self.browser.close_tab(other)
         self.open_page()
         self.assertLessEqual({first, second}, set(self.saved_names()))
-
-    @staticmethod
-    def _expected_picture(files):
-        palette = files["plt"][7:7 + 768]
-        out = bytearray()
-        for index in files["bld"][7:7 + 64000]:
-            out += bytes(widen(c) for c in palette[3 * index:3 * index + 3]) + b"\xff"
-        return bytes(out)
 
     def test_esc_leaves_the_exit_banner(self):
         self.open_page()
@@ -266,6 +172,6 @@ class Site(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, RELEASE = map(os.path.abspath, sys.argv[1:3])
+    Paths.site, Paths.release = map(os.path.abspath, sys.argv[1:3])
     del sys.argv[1:3]
     unittest.main(verbosity=2)

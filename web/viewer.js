@@ -1,0 +1,72 @@
+// The viewer's pictures: saved ones by name, and pairs from the user's own disk, picked or
+// dropped. Each is shown by starting the viewer anew with its name, as `viewer NAME` shows
+// one, so that opening a picture never meets a prompt or a key wait halfway.
+(() => {
+  const page = Module.page;
+  if (page.program !== 'viewer') {
+    return;
+  }
+  const opened = document.getElementById('opened');
+  let count = 0;
+
+  page.showPicture = name => {
+    page.showStatus('');
+    page.startProgram(() => [name]);
+    page.canvas.focus();
+  };
+
+  // Each picked pair is kept under a name of the page's own, so that any name a file system
+  // gives opens, and listed under the user's own name.
+  function addPair(base, pair) {
+    const path = '/opened/' + ++count;
+    FS.writeFile(path + '.bld', pair.bld);
+    FS.writeFile(path + '.plt', pair.plt);
+    const item = document.createElement('li');
+    item.dataset.name = base;
+    const title = document.createElement('button');
+    title.className = 'picture-name';
+    title.textContent = base;
+    title.addEventListener('click', () => page.showPicture(path));
+    item.append(title, ' ', ...page.fileLinks(base, path)
+      .filter(link => link.className === 'download-png'));
+    opened.append(item);
+    return path;
+  }
+
+  async function openFiles(files) {
+    const pairs = new Map();
+    for (const file of files) {
+      const match = /^(.*)\.(bld|plt)$/i.exec(file.name);
+      if (match) {
+        const pair = pairs.get(match[1]) || {};
+        pair[match[2].toLowerCase()] = new Uint8Array(await file.arrayBuffer());
+        pairs.set(match[1], pair);
+      }
+    }
+    const missing = [];
+    let first = null;
+    for (const base of pairs.keys()) {
+      const pair = pairs.get(base);
+      if (!pair.bld || !pair.plt) {
+        missing.push(base + ': pick both its .bld and its .plt file');
+        continue;
+      }
+      const path = addPair(base, pair);
+      first = first || path;
+    }
+    if (first) {
+      page.showPicture(first);
+    }
+    if (missing.length > 0) {
+      page.showStatus(missing.join('; '));
+    }
+  }
+
+  const picker = document.getElementById('picker');
+  picker.addEventListener('change', () => openFiles(picker.files));
+  document.addEventListener('dragover', event => event.preventDefault());
+  document.addEventListener('drop', event => {
+    event.preventDefault();
+    openFiles(event.dataTransfer.files);
+  });
+})();
