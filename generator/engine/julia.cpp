@@ -21,7 +21,7 @@ constexpr Segment juliaPresets[6] = {
 
 template <bool filterOn>
 void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t maxIterations,
-                    const PatternLook &look) {
+                    const PatternLook &look, const AfterColumn &afterColumn) {
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
         const Fixed28 x0 = gridPoint(i, grid.xStep, grid.xOrigin);
@@ -33,22 +33,25 @@ void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t 
                          cellColour(look, count));
         }
         endOfColumn();
+        if (afterColumn) {
+            afterColumn(i);
+        }
     }
 }
 
 } // namespace
 
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look) {
+                      const PatternLook &look, const AfterColumn &afterColumn) {
     orderBounds(window);
     notePatternStart({juliaBased, cRe, cIm, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
     const Fixed28 cR = toFixed28(cRe);
     const Fixed28 cI = toFixed28(cIm);
     if (settings.wrapFilter != 0) {
-        drawJuliaCells<true>(grid, cR, cI, maxIterations, look);
+        drawJuliaCells<true>(grid, cR, cI, maxIterations, look, afterColumn);
     } else {
-        drawJuliaCells<false>(grid, cR, cI, maxIterations, look);
+        drawJuliaCells<false>(grid, cR, cI, maxIterations, look, afterColumn);
     }
     notePatternEnd();
 }

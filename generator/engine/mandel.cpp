@@ -11,7 +11,8 @@
 namespace {
 
 template <bool filterOn>
-void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const PatternLook &look) {
+void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const PatternLook &look,
+                     const AfterColumn &afterColumn) {
     const auto limit = static_cast<std::uint8_t>(maxIterations & 0xFF);
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
@@ -24,19 +25,23 @@ void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const Pa
                          cellColour(look, counter));
         }
         endOfColumn();
+        if (afterColumn) {
+            afterColumn(i);
+        }
     }
 }
 
 } // namespace
 
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look) {
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
+                       const AfterColumn &afterColumn) {
     orderBounds(window);
     notePatternStart({mandelBased, 0, 0, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
     if (settings.wrapFilter != 0) {
-        drawMandelCells<true>(grid, maxIterations, look);
+        drawMandelCells<true>(grid, maxIterations, look, afterColumn);
     } else {
-        drawMandelCells<false>(grid, maxIterations, look);
+        drawMandelCells<false>(grid, maxIterations, look, afterColumn);
     }
     notePatternEnd();
 }

@@ -53,15 +53,15 @@ PatternParameters choosePattern(PatternKind kind) {
     return parameters;
 }
 
-void drawPattern(const PatternParameters &parameters) {
+void drawPattern(const PatternParameters &parameters, const AfterColumn &afterColumn) {
     // The kernels read the filter from the settings, as the generator's own patterns do; in
     // the generator the parameters were taken from there, so this changes nothing.
     settings.wrapFilter = parameters.wrapFilter;
     if (parameters.kind == juliaBased) {
         drawJuliaPattern(parameters.cRe, parameters.cIm, parameters.window, parameters.iterations,
-                         parameters.look);
+                         parameters.look, afterColumn);
     } else if (parameters.kind == mandelBased) {
-        drawMandelPattern(parameters.window, parameters.iterations, parameters.look);
+        drawMandelPattern(parameters.window, parameters.iterations, parameters.look, afterColumn);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "generator/settings.h"
 
 #include <cstdint>
+#include <functional>
 
 // The rectangle of the complex plane that one pattern shows; x is the real axis (grid
 // columns), y the imaginary axis (grid rows).
@@ -46,8 +47,11 @@ bool screenShowsPattern();
 PatternParameters choosePattern(PatternKind kind);
 // The constant c of a Julia-based pattern: a preset segment, then a point on it.
 void randomJuliaConstant(double &cRe, double &cIm);
+// Hears each column (0..79) once it is drawn and its escape check done.
+using AfterColumn = std::function<void(std::int16_t column)>;
+
 // Draws the pattern with these parameters, its wraparound filter put into the settings.
-void drawPattern(const PatternParameters &parameters);
+void drawPattern(const PatternParameters &parameters, const AfterColumn &afterColumn = {});
 
 // Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
 // Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key
@@ -64,6 +68,7 @@ PatternLook randomLook();
 // every column. The forms without a look draw it at random first.
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations);
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look);
+                      const PatternLook &look, const AfterColumn &afterColumn = {});
 void drawMandelPattern(PatternWindow window, std::int16_t maxIterations);
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look);
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
+                       const AfterColumn &afterColumn = {});
