@@ -8,6 +8,7 @@
 #include "generator/palettes/palettes.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "render/animated_outputs.h"
 #include "render/progress.h"
 
 #include <algorithm>
@@ -132,6 +133,12 @@ std::vector<RunFile> outputsOf(const RenderRequest &request) {
     if (request.png) {
         outputs.push_back({*request.png, "--png " + *request.png});
     }
+    if (request.gif) {
+        outputs.push_back({*request.gif, "--gif " + *request.gif});
+    }
+    if (request.webp) {
+        outputs.push_back({*request.webp, "--webp " + *request.webp});
+    }
     return outputs;
 }
 
@@ -176,8 +183,14 @@ int finished(std::ostream &out, std::ostream &err) {
     return renderOk;
 }
 
-// --from: the saved pair as a PNG.
-int convertPair(const RenderRequest &request, std::ostream &err) {
+// The step by which the colours of the picture on `m` turn.
+std::uint8_t stepOfPicture(Machine &m) {
+    setMachine(&m);
+    return findRotationStep();
+}
+
+// --from: the saved pair as a PNG and as animations.
+int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, bool errIsTerminal) {
     const auto pixels = std::make_unique<FrameBuffer>();
     Palette palette{};
     const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
@@ -190,11 +203,23 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
     for (const std::string &damage : pairDamage(*request.from)) {
         err << "render: " << damage << '\n';
     }
-    const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
-    if (png.empty()) {
-        return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+    std::vector<FileToWrite> files;
+    if (request.png) {
+        Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
+        if (png.empty()) {
+            return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+        }
+        files.push_back({*request.png, std::move(png)});
     }
-    if (const auto problem = writeAll({{*request.png, png}})) {
+    if (animates(request)) {
+        m.frameBuffer = *pixels;
+        ProgressLine progress(err, errIsTerminal);
+        if (const auto problem = addAnimations(request, screenPicture(*pixels), {}, palette,
+                                               stepOfPicture(m), files, err, progress)) {
+            return fail(err, renderWriteFailed, *problem);
+        }
+    }
+    if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);
     }
     return renderOk;
@@ -238,6 +263,83 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     return renderOk;
 }
 
+// --scale above 1 or --size with animations: the fine picture held whole, since every frame
+// shows all of it, and every file made in memory so that they appear together. The screen's
+// picture of the same pattern gives the step, as the generator would find it.
+int writeFineAnimations(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                        std::ostream &err, bool errIsTerminal) {
+    const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
+    drawPattern(pattern);
+    const std::uint8_t step = findRotationStep();
+    const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
+                                       : scaledGrid(*request.scale);
+    ProgressLine progress(err, errIsTerminal);
+    const auto showProgress = [&](double done) { progress.update(done); };
+    progress.stage("drawing");
+    const FinePicture fine(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+    IndexPicture still{{fine.width(), fine.height()}, {}};
+    const auto width = static_cast<std::size_t>(fine.width());
+    still.pixels.resize(width * static_cast<std::size_t>(fine.height()));
+    for (std::int32_t y = 0; y < fine.height(); ++y) {
+        fine.row(y, still.pixels.data() + static_cast<std::size_t>(y) * width);
+    }
+
+    std::vector<FileToWrite> files;
+    if (request.png) {
+        progress.stage("writing");
+        const PictureRows rows{
+            static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(fine.height()),
+            [&](std::uint32_t y, std::uint8_t *pixels) {
+                std::copy_n(still.pixels.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                            pixels);
+            }};
+        Bytes png;
+        const PngSize size =
+            request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
+        if (!writePng(
+                rows, currentPalette, size,
+                [&](std::span<const std::uint8_t> bytes) {
+                    png.insert(png.end(), bytes.begin(), bytes.end());
+                    return true;
+                },
+                showProgress)) {
+            return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+        }
+        files.push_back({*request.png, std::move(png)});
+    }
+    if (const auto problem =
+            addAnimations(request, still, {}, currentPalette, step, files, err, progress)) {
+        return fail(err, renderWriteFailed, *problem);
+    }
+    progress.clear();
+    if (const auto problem = writeAll(files)) {
+        return fail(err, renderWriteFailed, *problem);
+    }
+    return renderOk;
+}
+
+std::vector<std::string> animationWords(const RenderRequest &request) {
+    std::vector<std::string> words;
+    if (request.gif) {
+        append(words, {"--gif", *request.gif});
+    }
+    if (request.webp) {
+        append(words, {"--webp", *request.webp});
+    }
+    if (animates(request)) {
+        const bool drawing = request.animate == AnimationKind::drawing;
+        append(words, {"--animate", drawing ? "drawing" : "cycle"});
+        if (request.backward) {
+            append(words, {"--backward"});
+        }
+        if (!request.size) {
+            append(words, {"--animation-size",
+                           request.animationSize == AnimationSize::raw ? "raw" : "4:3"});
+        }
+    }
+    return words;
+}
+
 } // namespace
 
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
@@ -252,8 +354,9 @@ PatternParameters requestedPatternOn(const RenderRequest &request, const Palette
     return pattern;
 }
 
-void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m) {
-    drawPattern(requestedPatternOn(request, fromFile, m));
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                          const AfterColumn &afterColumn) {
+    drawPattern(requestedPatternOn(request, fromFile, m), afterColumn);
 }
 
 std::string redrawLine(const RenderRequest &request, std::string &warning) {
@@ -292,6 +395,7 @@ std::string redrawLine(const RenderRequest &request, std::string &warning) {
                    {"--png-size", pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
         }
     }
+    append(words, animationWords(request));
     return commandLine(words);
 }
 
@@ -322,20 +426,27 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     if (const auto clash = sameFileTwice(request)) {
         return fail(err, renderUsageError, *clash);
     }
+    static HeadlessMachine m; // stays the current machine after the run
     if (request.from) {
-        return convertPair(request, err);
+        return convertPair(request, m, err, errIsTerminal);
     }
 
     Palette fromFile{};
     if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
         return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
     }
-    static HeadlessMachine m; // stays the current machine after the run
     if (drawsFineGrid(request)) {
-        const int code = writeFinePicture(request, fromFile, m, err, errIsTerminal);
+        const int code = animates(request)
+                             ? writeFineAnimations(request, fromFile, m, err, errIsTerminal)
+                             : writeFinePicture(request, fromFile, m, err, errIsTerminal);
         return code == renderOk ? printRedrawLine(request, out, err) : code;
     }
-    drawRequestedPattern(request, fromFile, m);
+    std::vector<IndexPicture> columns;
+    AfterColumn keepColumn;
+    if (keepsColumns(request)) {
+        keepColumn = [&](std::int16_t) { columns.push_back(screenPicture(m.frameBuffer)); };
+    }
+    drawRequestedPattern(request, fromFile, m, keepColumn);
 
     std::vector<FileToWrite> files;
     if (request.out) {
@@ -351,6 +462,14 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
             return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
         }
         files.push_back({*request.png, std::move(png)});
+    }
+    if (animates(request)) {
+        ProgressLine progress(err, errIsTerminal);
+        if (const auto problem =
+                addAnimations(request, screenPicture(m.frameBuffer), columns, currentPalette,
+                              findRotationStep(), files, err, progress)) {
+            return fail(err, renderWriteFailed, *problem);
+        }
     }
     if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);
