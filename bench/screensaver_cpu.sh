@@ -6,6 +6,8 @@
 #   bench/screensaver_cpu.sh [SECONDS] [WxH ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+test_name="screensaver CPU"
+source tests/support/shell.sh
 seconds=${1:-20}
 shift || true
 sizes=("$@")
@@ -14,27 +16,15 @@ build=build/release
 generator=$build/generator/generator
 baseline=$build/bench/window_picture_baseline
 helper=$build/tests/screensaver_test_window
-for program in "$generator" "$baseline" "$helper"; do
-    [[ -x $program ]] || { echo "build $program first (release preset)" >&2; exit 2; }
-done
+need_programs "$generator" "$baseline" "$helper"
 
 work=$(mktemp -d)
-started=()
 finish() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${started[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
+    stop_started
     rm -rf "$work"
 }
 trap finish EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-started+=($xvfb)
-until [[ -s $work/display ]]; do sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+start_xvfb "$work" 1024x768
 coproc WINDOWS { exec "$helper"; }
 started+=($WINDOWS_PID)
 

@@ -4,50 +4,25 @@
 # unprivileged user. Needs Xvfb, ImageMagick, python3, xscreensaver and setpriv.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+test_name="screensaver test"
+source tests/support/shell.sh
 build=${BUILD_DIR:-build/release}
 generator=$PWD/$build/generator/generator
 helper=$PWD/$build/tests/screensaver_test_window
 check="python3 $PWD/tests/screensaver/picture_check.py"
 
+need_programs "$generator" "$helper"
+
 work=$(mktemp -d)
 chmod 755 "$work" # the daemon's user reaches the program copied in here
-started=()        # every process this test started, ended at the end
 finish() {
-    local pid i
-    # Last started first, the X server last; SIGTERM first, so that the X server removes its
-    # lock file and socket.
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        pid=${started[i]}
-        kill -TERM "$pid" 2>/dev/null || true
-        await 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap finish EXIT
-fail() {
-    echo "screensaver test: FAIL: $*" >&2
-    exit 1
-}
-note() { echo "screensaver test: $*"; }
-
-# Waits, up to $1 seconds, until the command that follows succeeds.
-await() {
-    local limit=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@"; do
-        (($(date +%s%N) < limit)) || return 1
-        sleep 0.05
-    done
-}
-exists() { kill -0 "$1" 2>/dev/null; }
-gone() { ! exists "$1"; }
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
-# ---- a virtual X server on a display number that it picks itself ----
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-await 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
+start_xvfb "$work" 1024x768
 note "Xvfb on $DISPLAY"
 
 coproc WINDOWS { exec "$helper"; }

@@ -3,20 +3,18 @@
 # would: sends keys, reads the pane, and checks the pictures, the text screens, the exit
 # codes and that the terminal is given back as it was.
 #
-# Uses the programs in build/release (or in $TERMINAL_SESSION_BUILD). A program that is
-# not built yet is skipped with a note.
+# Uses the programs in build/release (or in $TERMINAL_SESSION_BUILD); a program that is
+# not there fails the test.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+test_name="terminal session"
+source tests/support/shell.sh
 build=${TERMINAL_SESSION_BUILD:-build/release}
 generator=$PWD/$build/generator/generator
 viewer=$PWD/$build/viewer/viewer
 
-note() { echo "terminal session: $*"; }
-
-if ! command -v tmux >/dev/null; then
-    note "FAIL: tmux is not installed (./dev deps installs it)" >&2
-    exit 1
-fi
+command -v tmux >/dev/null || fail "tmux is not installed (./dev deps installs it)"
+need_programs "$generator" "$viewer"
 
 work=$(mktemp -d)
 socket=$work/tmux.socket
@@ -30,14 +28,11 @@ trap cleanup EXIT
 current="" # the part being run, for messages
 pane() { tmx capture-pane -p -t session "$@" 2>/dev/null; }
 
-fail() {
-    {
-        echo "terminal session: FAIL ($current): $*"
-        echo "---- pane ----"
-        pane
-        echo "--------------"
-    } >&2
-    exit 1
+failure_details() {
+    echo "while: $current"
+    echo "---- pane ----"
+    pane
+    echo "--------------"
 }
 
 # Starts `program args...` in a new tmux session (100x30) in $work with no display;
@@ -74,17 +69,7 @@ program_pid() {
 }
 
 # Waits up to $2 seconds for `$1` (a shell test) to hold.
-wait_for() {
-    local test=$1 seconds=$2 what=$3
-    local tries=$((seconds * 5))
-    while ((tries-- > 0)); do
-        if eval "$test"; then
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "no $what within $seconds s"
-}
+wait_for() { await "$2" eval "$1" || fail "no $3 within $2 s"; }
 
 # How many colours the half-block cells show (black not counted).
 colours_shown() {
@@ -167,137 +152,119 @@ colourful_pair() {
 }
 
 # ---- no display and no terminal: one clear line and a failing exit code ----
-if [[ -x $generator ]]; then
-    current="no display, no terminal"
-    message=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY DISPLAY_BACKEND=auto "$generator" </dev/null 2>&1 >/dev/null)
-    code=$?
-    ((code != 0)) || fail "exit code 0 without a display or a terminal"
-    [[ $(printf '%s\n' "$message" | wc -l) == 1 && -n $message ]] ||
-        fail "expected one line on standard error, got: $message"
-fi
+current="no display, no terminal"
+message=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY DISPLAY_BACKEND=auto "$generator" </dev/null 2>&1 >/dev/null)
+code=$?
+((code != 0)) || fail "exit code 0 without a display or a terminal"
+[[ $(printf '%s\n' "$message" | wc -l) == 1 && -n $message ]] ||
+    fail "expected one line on standard error, got: $message"
 
 # ---- the generator ----
-if [[ ! -x $generator ]]; then
-    note "skipped the generator: $generator is not built"
-else
-    current="generator, 24-bit colour"
+current="generator, 24-bit colour"
+start truecolor "$generator"
+wait_for shows_picture 30 "pattern in coloured cells"
+pane -e | grep -q $'\e\\[[34]8;2;' || fail "no 24-bit colours in the pane"
+width=$(picture_right_edge)
+((width <= 90)) || fail "picture cells up to column $width, in the border right of column 90"
+
+current="generator, help"
+tmx send-keys -t session h
+wait_for 'shows_text "HELP!!!!!!!"' 120 "help screen after H"
+shows_text '<esc>:  Exit program' || fail "the help text is incomplete"
+tmx send-keys -t session x
+wait_for shows_picture 20 "picture back after the help screen"
+
+current="generator, save"
+tmx send-keys -t session s
+wait_for '[[ -s $work/tivoln0.bld && -s $work/tivoln0.plt ]]' 120 "saved pair after S"
+
+current="generator, Esc"
+tmx send-keys -t session Escape
+ended_with 0
+shows_text 'ieware release' || fail "no exit banner"
+shows_text "$(printf '%71s' '' | tr ' ' '*')" || fail "the exit banner has no line of asterisks"
+
+current="generator, 256 colours and Ctrl+C"
+start "" "$generator"
+wait_for shows_picture 30 "pattern in coloured cells"
+pane -e | grep -q $'\e\\[[34]8;2;' && fail "24-bit colours on a terminal without them"
+tmx send-keys -t session C-c
+ended_with 130
+
+current="generator, SIGTERM"
+start truecolor "$generator"
+wait_for shows_picture 30 "pattern in coloured cells"
+kill -TERM "$(program_pid)"
+ended_with 143
+
+current="generator, crash"
+start truecolor "$generator"
+wait_for shows_picture 30 "pattern in coloured cells"
+kill -SEGV "$(program_pid)"
+ended_with 139
+
+# Every other signal that ends the program gives the terminal back as well; SIGPIPE (a
+# closed output) does not end it.
+for signal in USR1 USR2 XCPU; do
+    current="generator, SIG$signal"
     start truecolor "$generator"
     wait_for shows_picture 30 "pattern in coloured cells"
-    pane -e | grep -q $'\e\\[[34]8;2;' || fail "no 24-bit colours in the pane"
-    width=$(picture_right_edge)
-    ((width <= 90)) || fail "picture cells up to column $width, in the border right of column 90"
+    kill -"$signal" "$(program_pid)"
+    ended_with $((128 + $(kill -l "$signal")))
+done
+current="generator, SIGALRM and SIGPIPE"
+start truecolor "$generator"
+wait_for shows_picture 30 "pattern in coloured cells"
+kill -ALRM "$(program_pid)"
+kill -PIPE "$(program_pid)"
+# Still going: it answers a key (the help screen), then ends on Esc as usual.
+tmx send-keys -t session h
+wait_for 'shows_text "HELP!!!!!!!" || [[ -f $work/exit-code ]]' 120 "help screen after H"
+[[ -f $work/exit-code ]] && fail "the program ended on SIGALRM or SIGPIPE"
+tmx send-keys -t session x
+wait_for shows_picture 20 "picture back after the help screen"
+tmx send-keys -t session Escape
+ended_with 0
 
-    current="generator, help"
-    if grep -qF 'HELP!!!!!!!' "$generator"; then
-        tmx send-keys -t session h
-        wait_for 'shows_text "HELP!!!!!!!"' 120 "help screen after H"
-        shows_text '<esc>:  Exit program' || fail "the help text is incomplete"
-        tmx send-keys -t session x
-        wait_for shows_picture 20 "picture back after the help screen"
-    else
-        note "skipped the help screen: the generator has none yet"
-    fi
-
-    current="generator, save"
-    if grep -qF '.bld' "$generator"; then
-        tmx send-keys -t session s
-        wait_for '[[ -s $work/tivoln0.bld && -s $work/tivoln0.plt ]]' 120 "saved pair after S"
-    else
-        note "skipped saving: the generator cannot save yet"
-    fi
-
-    current="generator, Esc"
-    tmx send-keys -t session Escape
-    ended_with 0
-    shows_text 'ieware release' || fail "no exit banner"
-    shows_text "$(printf '%71s' '' | tr ' ' '*')" || fail "the exit banner has no line of asterisks"
-
-    current="generator, 256 colours and Ctrl+C"
-    start "" "$generator"
-    wait_for shows_picture 30 "pattern in coloured cells"
-    pane -e | grep -q $'\e\\[[34]8;2;' && fail "24-bit colours on a terminal without them"
-    tmx send-keys -t session C-c
-    ended_with 130
-
-    current="generator, SIGTERM"
-    start truecolor "$generator"
-    wait_for shows_picture 30 "pattern in coloured cells"
-    kill -TERM "$(program_pid)"
-    ended_with 143
-
-    current="generator, crash"
-    start truecolor "$generator"
-    wait_for shows_picture 30 "pattern in coloured cells"
-    kill -SEGV "$(program_pid)"
-    ended_with 139
-
-    # Every other signal that ends the program gives the terminal back as well; SIGPIPE (a
-    # closed output) does not end it.
-    for signal in USR1 USR2 XCPU; do
-        current="generator, SIG$signal"
-        start truecolor "$generator"
-        wait_for shows_picture 30 "pattern in coloured cells"
-        kill -"$signal" "$(program_pid)"
-        ended_with $((128 + $(kill -l "$signal")))
-    done
-    current="generator, SIGALRM and SIGPIPE"
-    start truecolor "$generator"
-    wait_for shows_picture 30 "pattern in coloured cells"
-    kill -ALRM "$(program_pid)"
-    kill -PIPE "$(program_pid)"
-    # Still going: it answers a key (the help screen), then ends on Esc as usual.
-    tmx send-keys -t session h
-    wait_for 'shows_text "HELP!!!!!!!" || [[ -f $work/exit-code ]]' 120 "help screen after H"
-    [[ -f $work/exit-code ]] && fail "the program ended on SIGALRM or SIGPIPE"
-    tmx send-keys -t session x
-    wait_for shows_picture 20 "picture back after the help screen"
-    tmx send-keys -t session Escape
-    ended_with 0
-
-    current="generator, TERM=dumb"
-    start truecolor env TERM=dumb "$generator"
-    ended_with 1
-    [[ $(pane -J | grep -c .) == 1 ]] || fail "expected one line, got: $(pane)"
-    shows_text "TERM=dumb" || fail "the line does not name TERM=dumb"
-    pane -e | grep -q $'\e' && fail "escape sequences sent to a dumb terminal"
-    note "generator: pictures, keys and every way out passed"
-fi
+current="generator, TERM=dumb"
+start truecolor env TERM=dumb "$generator"
+ended_with 1
+[[ $(pane -J | grep -c .) == 1 ]] || fail "expected one line, got: $(pane)"
+shows_text "TERM=dumb" || fail "the line does not name TERM=dumb"
+pane -e | grep -q $'\e' && fail "escape sequences sent to a dumb terminal"
+note "generator: pictures, keys and every way out passed"
 
 # ---- the viewer ----
-if [[ ! -x $viewer ]]; then
-    note "skipped the viewer: $viewer is not built"
-else
-    # A picture without black shows where the picture area ends.
-    make_pair stripes
+# A picture without black shows where the picture area ends.
+make_pair stripes
 
-    current="viewer, picture from the command line"
-    start truecolor "$viewer" stripes
-    wait_for shows_picture 20 "saved picture in coloured cells"
-    width=$(picture_right_edge)
-    ((width == 90)) || fail "picture ends at column $width, expected 90 (80 wide, centred)"
+current="viewer, picture from the command line"
+start truecolor "$viewer" stripes
+wait_for shows_picture 20 "saved picture in coloured cells"
+width=$(picture_right_edge)
+((width == 90)) || fail "picture ends at column $width, expected 90 (80 wide, centred)"
 
-    current="viewer, terminal resized"
-    tmx resize-window -t session -x 120 -y 40
-    wait_for 'width=$(picture_right_edge); ((width == 113))' 10 \
-        "picture at the new size (107 wide from column 7)"
+current="viewer, terminal resized"
+tmx resize-window -t session -x 120 -y 40
+wait_for 'width=$(picture_right_edge); ((width == 113))' 10 \
+    "picture at the new size (107 wide from column 7)"
 
-    current="viewer, prompt"
-    tmx send-keys -t session x
-    wait_for 'shows_text "input file?"' 20 "prompt after a key"
+current="viewer, prompt"
+tmx send-keys -t session x
+wait_for 'shows_text "input file?"' 20 "prompt after a key"
 
-    current="viewer, picture from the prompt"
-    # The pair the generator saved above, unless its pattern happens to be (nearly) black in
-    # its palette, as a few patterns are: then the cells could not tell it from no picture.
-    name=stripes
-    if [[ -s $work/tivoln0.plt && -s $work/tivoln0.bld ]] && colourful_pair tivoln0; then
-        name=tivoln0
-    elif [[ -s $work/tivoln0.bld ]]; then
-        note "the saved pattern is nearly black in its palette; the prompt opens the stripes"
-    fi
-    tmx send-keys -t session "$name" Enter
-    wait_for shows_picture 20 "picture $name in coloured cells"
-    tmx send-keys -t session Escape
-    ended_with 0
-    note "viewer: pictures, resize, prompt and Esc passed"
+current="viewer, picture from the prompt"
+# The pair the generator saved above, unless its pattern happens to be (nearly) black in
+# its palette, as a few patterns are: then the cells could not tell it from no picture.
+name=stripes
+if [[ -s $work/tivoln0.plt && -s $work/tivoln0.bld ]] && colourful_pair tivoln0; then
+    name=tivoln0
+elif [[ -s $work/tivoln0.bld ]]; then
+    note "the saved pattern is nearly black in its palette; the prompt opens the stripes"
 fi
+tmx send-keys -t session "$name" Enter
+wait_for shows_picture 20 "picture $name in coloured cells"
+tmx send-keys -t session Escape
+ended_with 0
+note "viewer: pictures, resize, prompt and Esc passed"
 note "passed"

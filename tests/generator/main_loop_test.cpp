@@ -637,10 +637,9 @@ TEST(MainLoop, KeysTypedAheadAreWipedAtTheNextPattern) {
     run.then("5\x1b").then("\x1b");
     run.run();
     ASSERT_FALSE(run.before.empty());
-    if (std::all_of(run.before[0].frame.begin(), run.before[0].frame.end(),
-                    [](std::uint8_t pixel) { return pixel == 0; })) {
-        GTEST_SKIP() << "no pattern drawn: the pattern loops do not run yet";
-    }
+    ASSERT_FALSE(std::all_of(run.before[0].frame.begin(), run.before[0].frame.end(),
+                             [](std::uint8_t pixel) { return pixel == 0; }))
+        << "no pattern drawn before the keys";
     run.expectExitBanner();
     ASSERT_TRUE(run.complete());
     EXPECT_EQ(settings.minColorStep, 5);

@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: the test suites, then the whole programs on a virtual
 # display. render.exe must write what the Linux render writes, byte for byte.
-#   wine-checks.sh [LINUX_RENDER]
+#   tests/windows/wine_checks.sh [LINUX_RENDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+test_name="wine checks"
+source "$root/tests/support/shell.sh"
 build="$root/build/windows"
 linux_render="$(realpath "${1:-$root/build/release/render/render}")"
 work="$build/wine-checks"
+need_programs "$linux_render" "$build/generator.exe" "$build/viewer.exe" "$build/render.exe"
 rm -rf "$work"
 mkdir -p "$work"
-
-say() { echo "wine checks: $*"; }
-fail() {
-    echo "wine checks: FAILED: $*" >&2
-    exit 1
-}
 
 # A fresh Wine prefix inside the build tree; err+module names any DLL that cannot be found.
 export WINEPREFIX="$build/wineprefix"
@@ -24,28 +21,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer dialogs
 export WINELOADER=/usr/lib/wine/wine64
 wine() { "$WINELOADER" "$@"; }
 rm -rf "$WINEPREFIX"
-started=$SECONDS
+since=$SECONDS
 WINEDEBUG=-all wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(tail -3 "$work/wineboot.log")"
-say "Wine prefix ready in $((SECONDS - started)) s"
+note "Wine prefix ready in $((SECONDS - since)) s"
 
-# A virtual display on a free number, reported by Xvfb once it accepts connections.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
 cleanup() {
     tmux -L "wine-checks-$$" kill-server 2>/dev/null || true
     WINEDEBUG=-all wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_started
 }
 trap cleanup EXIT
-read -r -t 30 -u "$display_fd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
+start_xvfb "$work" 1280x1024
 
-say "test suites"
+note "test suites"
 ctest --preset windows --test-dir "$build" ||
     fail "the test suites under Wine"
 
-say "render.exe against the Linux render"
+note "render.exe against the Linux render"
 cases=(
     "--seed 1 --png a.png"
     "--seed 2 --kind mandel --out pair2 --png b.png"
@@ -70,28 +62,16 @@ done
 cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
     fail "render.exe --from pair2 did not give the picture of the pair"
 
+# The id of a visible window of that name, if there is one.
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep .; }
 # Waits up to `seconds` for a visible window of that name and prints its id.
-find_window() {
-    local name="$1" seconds="$2" id=""
-    local deadline=$((SECONDS + seconds))
-    while ((SECONDS < deadline)); do
-        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
-        [[ -n $id ]] && echo "$id" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+find_window() { await "$2" visible_window "$1"; }
 
 # Waits up to `seconds` for the process to end and sets `code` to its exit code.
 wait_for_end() {
-    local pid="$1" seconds="$2"
-    local deadline=$((SECONDS + seconds))
-    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && return 1
+    await "$2" gone "$1" || return 1
     code=0
-    wait "$pid" || code=$?
+    wait "$1" || code=$?
 }
 
 # Colours in a picture or a window, and the pixels that differ from its mirror images.
@@ -99,13 +79,15 @@ colours() { identify -format '%k' "$1"; }
 colours_of_window() {
     import -window "$1" "$work/window.png" 2>/dev/null && colours "$work/window.png" || echo 0
 }
+# Whether the window shows at least 4 colours: the generator has calibrated and is drawing.
+drawing() { (($(colours_of_window "$1") >= 4)); }
 mirror_difference() {
     local flipped="$work/mirror.png"
     convert "$1" "$2" "$flipped"
     compare -metric AE "$1" "$flipped" null: 2>&1 || true
 }
 
-say "the terminal backend answers in one line"
+note "the terminal backend answers in one line"
 mkdir -p "$work/terminal"
 code=0
 DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$build/generator.exe" \
@@ -113,29 +95,24 @@ DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$build/generat
 [[ $code == 1 && $(wc -l <"$work/terminal/err") == 1 ]] && grep -q "not available on Windows" "$work/terminal/err" ||
     fail "DISPLAY_BACKEND=terminal gave exit code $code and: $(cat "$work/terminal/err")"
 
-say "generator.exe draws a pattern, saves it, ends on Esc"
+note "generator.exe draws a pattern, saves it, ends on Esc"
 mkdir -p "$work/generator"
 cd "$work/generator"
 wine "$build/generator.exe" >banner 2>errors &
 generator=$!
-started=$SECONDS
+since=$SECONDS
 window=$(find_window generator 120) || fail "generator.exe opened no window: $(cat errors)"
-say "window after $((SECONDS - started)) s"
-# Keys count once the pattern shows: the generator has calibrated and is drawing.
-deadline=$((SECONDS + 120))
-until (($(colours_of_window "$window") >= 4)) || ((SECONDS > deadline)); do sleep 0.2; done
+note "window after $((SECONDS - since)) s"
+# Keys count once the pattern shows.
+await 120 drawing "$window" || fail "generator.exe drew no pattern within 120 s"
 # S saves the picture once the pattern being drawn is complete: the files are the sign.
 xdotool key --window "$window" s 2>/dev/null
-deadline=$((SECONDS + 300))
-until [[ -f tivoln0.plt ]] || ((SECONDS > deadline)); do sleep 0.1; done
-[[ -f tivoln0.plt ]] || fail "generator.exe saved no picture within 300 s"
+await 300 test -f tivoln0.plt || fail "generator.exe saved no picture within 300 s"
 # A whole pattern: from the save to the save after the next pattern.
 xdotool key --window "$window" s 2>/dev/null
-started=$EPOCHREALTIME
-deadline=$((SECONDS + 300))
-until [[ -f tivoln1.plt ]] || ((SECONDS > deadline)); do sleep 0.1; done
-[[ -f tivoln1.plt ]] || fail "generator.exe saved no second picture within 300 s"
-say "a pattern at the default pace took $(awk "BEGIN { print $EPOCHREALTIME - $started }") s"
+since=$EPOCHREALTIME
+await 300 test -f tivoln1.plt || fail "generator.exe saved no second picture within 300 s"
+note "a pattern at the default pace took $(awk "BEGIN { print $EPOCHREALTIME - $since }") s"
 for pair in tivoln0 tivoln1; do
     "$linux_render" --from "$pair" --png "$pair.png" --png-size raw >/dev/null
 done
@@ -154,38 +131,34 @@ done
 (($(colours tivoln0.png) >= 8 || $(colours tivoln1.png) >= 8)) ||
     fail "the saved patterns have $(colours tivoln0.png) and $(colours tivoln1.png) colours"
 
-say "Ctrl+C in the console that started generator.exe ends it with exit code 130"
+note "Ctrl+C in the console that started generator.exe ends it with exit code 130"
 # Wine gives a program a console only on a terminal: tmux provides one.
 mkdir -p "$work/interrupt"
 cd "$work/interrupt"
 tmux -L "wine-checks-$$" new-session -d -x 100 -y 30 \
     "env DISPLAY=$DISPLAY '$WINELOADER' '$build/generator.exe' >out 2>err; echo \$? >code"
 window=$(find_window generator 120) || fail "generator.exe opened no window in the terminal"
-deadline=$((SECONDS + 120))
-until (($(colours_of_window "$window") >= 4)) || ((SECONDS > deadline)); do sleep 0.2; done
+await 120 drawing "$window" || fail "generator.exe in the terminal drew no pattern within 120 s"
 tmux -L "wine-checks-$$" send-keys C-c
-deadline=$((SECONDS + 60))
-until [[ -s code ]] || ((SECONDS > deadline)); do sleep 0.2; done
+await 60 test -s code || true # the exit code is checked below
 tmux -L "wine-checks-$$" kill-server 2>/dev/null || true
 [[ $(cat code 2>/dev/null) == 130 ]] || fail "Ctrl+C ended generator.exe with '$(cat code 2>/dev/null)': $(cat err)"
 cd "$work/generator"
 
-say "viewer.exe shows the saved pair"
+note "viewer.exe shows the saved pair"
 wine "$build/viewer.exe" tivoln0 >viewer-banner 2>viewer-errors &
 viewer=$!
 window=$(find_window viewer 120) || fail "viewer.exe opened no window: $(cat viewer-errors)"
 # The window's picture, brought back to 320x200, against the pair's own pixels.
-deadline=$((SECONDS + 60))
 difference=64000
-while ((SECONDS < deadline)); do
+shows_the_pair() {
     import -window "$window" shown.png
     convert shown.png -filter point -resize '320x200!' shown-small.png
     difference=$(compare -metric AE -fuzz 2% shown-small.png picture.png null: 2>&1) || true
-    ((difference < 640)) && break
-    sleep 0.5
-done
-((difference < 640)) || fail "viewer.exe showed another picture ($difference of 64000 pixels differ)"
+    ((difference < 640))
+}
+await 60 shows_the_pair || fail "viewer.exe showed another picture ($difference of 64000 pixels differ)"
 xdotool key --window "$window" Escape 2>/dev/null
 wait_for_end "$viewer" 60 || fail "viewer.exe did not end on Esc"
 [[ $code == 0 ]] || fail "viewer.exe ended with $code on Esc: $(cat viewer-errors)"
-say "all passed"
+note "all passed"
