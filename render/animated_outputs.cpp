@@ -1,6 +1,9 @@
 // The request's animations: their size, their direction, and a note when nothing moves.
 #include "render/animated_outputs.h"
 
+#include "generator/engine/fine_grid.h"
+#include "generator/palettes/palettes.h"
+
 #include <algorithm>
 
 namespace {
@@ -67,4 +70,81 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         files.push_back({*output.name, std::move(bytes)});
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The picture held whole as a PNG in memory; empty when libpng failed.
+std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexPicture &picture,
+                                      const std::function<void(double)> &progress) {
+    const auto width = static_cast<std::size_t>(picture.size.width);
+    const PictureRows rows{static_cast<std::uint32_t>(picture.size.width),
+                           static_cast<std::uint32_t>(picture.size.height),
+                           [&](std::uint32_t y, std::uint8_t *pixels) {
+                               std::copy_n(picture.pixels.begin() +
+                                               static_cast<std::ptrdiff_t>(y * width),
+                                           width, pixels);
+                           }};
+    const PngSize size =
+        request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
+    std::vector<std::uint8_t> png;
+    const auto keep = [&](std::span<const std::uint8_t> bytes) {
+        png.insert(png.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    return writePng(rows, currentPalette, size, keep, progress) ? png : std::vector<std::uint8_t>{};
+}
+
+} // namespace
+
+std::optional<std::string> addFineFiles(const RenderRequest &request,
+                                        const PatternParameters &pattern,
+                                        std::vector<FileToWrite> &files, std::ostream &err,
+                                        bool errIsTerminal) {
+    drawPattern(pattern);
+    const std::uint8_t step = findRotationStep();
+    const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
+                                       : scaledGrid(*request.scale);
+    ProgressLine progress(err, errIsTerminal);
+    const auto showProgress = [&](double done) { progress.update(done); };
+    progress.stage("drawing");
+    const FinePicture fine(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+    IndexPicture still{{fine.width(), fine.height()}, {}};
+    const auto width = static_cast<std::size_t>(fine.width());
+    still.pixels.resize(width * static_cast<std::size_t>(fine.height()));
+    for (std::int32_t y = 0; y < fine.height(); ++y) {
+        fine.row(y, still.pixels.data() + static_cast<std::size_t>(y) * width);
+    }
+    if (request.png) {
+        progress.stage("writing");
+        std::vector<std::uint8_t> png = pngInMemory(request, still, showProgress);
+        if (png.empty()) {
+            return "cannot make the PNG: out of memory";
+        }
+        files.push_back({*request.png, std::move(png)});
+    }
+    return addAnimations(request, still, {}, currentPalette, step, files, err, progress);
+}
+
+std::vector<std::string> animationWords(const RenderRequest &request) {
+    std::vector<std::string> words;
+    if (request.gif) {
+        words.insert(words.end(), {"--gif", *request.gif});
+    }
+    if (request.webp) {
+        words.insert(words.end(), {"--webp", *request.webp});
+    }
+    if (animates(request)) {
+        const bool drawing = request.animate == AnimationKind::drawing;
+        words.insert(words.end(), {"--animate", drawing ? "drawing" : "cycle"});
+        if (request.backward) {
+            words.push_back("--backward");
+        }
+        if (!request.size) {
+            words.insert(
+                words.end(),
+                {"--animation-size", request.animationSize == AnimationSize::raw ? "raw" : "4:3"});
+        }
+    }
+    return words;
 }

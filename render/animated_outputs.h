@@ -17,6 +17,18 @@ IndexPicture screenPicture(const FrameBuffer &screen);
 // Whether the run keeps the screen after each column it draws.
 bool keepsColumns(const RenderRequest &request);
 
+// --scale above 1 or --size with animations: the fine picture drawn and held whole, since
+// every frame shows all of it, and the PNG made in memory too, so that every file can appear
+// together. The screen's picture of the same pattern, drawn first on the current machine,
+// gives the step as the generator would find it. A message when a library failed.
+std::optional<std::string> addFineFiles(const RenderRequest &request,
+                                        const PatternParameters &pattern,
+                                        std::vector<FileToWrite> &files, std::ostream &err,
+                                        bool errIsTerminal);
+
+// The options of the request's animations, for the line that draws the picture again.
+std::vector<std::string> animationWords(const RenderRequest &request);
+
 // Appends the GIF and the WebP that the request asks for to `files`: the colours of `still`
 // turning by the picture's `step` (as findRotationStep gives it; --backward turns the other
 // way), or the screens of `columns` one after another. `still` and `columns` are at their

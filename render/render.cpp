@@ -263,81 +263,18 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     return renderOk;
 }
 
-// --scale above 1 or --size with animations: the fine picture held whole, since every frame
-// shows all of it, and every file made in memory so that they appear together. The screen's
-// picture of the same pattern gives the step, as the generator would find it.
+// --scale above 1 or --size with animations: every file made in memory, then written together.
 int writeFineAnimations(const RenderRequest &request, const Palette &fromFile, Machine &m,
                         std::ostream &err, bool errIsTerminal) {
     const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
-    drawPattern(pattern);
-    const std::uint8_t step = findRotationStep();
-    const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
-                                       : scaledGrid(*request.scale);
-    ProgressLine progress(err, errIsTerminal);
-    const auto showProgress = [&](double done) { progress.update(done); };
-    progress.stage("drawing");
-    const FinePicture fine(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
-    IndexPicture still{{fine.width(), fine.height()}, {}};
-    const auto width = static_cast<std::size_t>(fine.width());
-    still.pixels.resize(width * static_cast<std::size_t>(fine.height()));
-    for (std::int32_t y = 0; y < fine.height(); ++y) {
-        fine.row(y, still.pixels.data() + static_cast<std::size_t>(y) * width);
-    }
-
     std::vector<FileToWrite> files;
-    if (request.png) {
-        progress.stage("writing");
-        const PictureRows rows{
-            static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(fine.height()),
-            [&](std::uint32_t y, std::uint8_t *pixels) {
-                std::copy_n(still.pixels.begin() + static_cast<std::ptrdiff_t>(y * width), width,
-                            pixels);
-            }};
-        Bytes png;
-        const PngSize size =
-            request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
-        if (!writePng(
-                rows, currentPalette, size,
-                [&](std::span<const std::uint8_t> bytes) {
-                    png.insert(png.end(), bytes.begin(), bytes.end());
-                    return true;
-                },
-                showProgress)) {
-            return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
-        }
-        files.push_back({*request.png, std::move(png)});
-    }
-    if (const auto problem =
-            addAnimations(request, still, {}, currentPalette, step, files, err, progress)) {
+    if (const auto problem = addFineFiles(request, pattern, files, err, errIsTerminal)) {
         return fail(err, renderWriteFailed, *problem);
     }
-    progress.clear();
     if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);
     }
     return renderOk;
-}
-
-std::vector<std::string> animationWords(const RenderRequest &request) {
-    std::vector<std::string> words;
-    if (request.gif) {
-        append(words, {"--gif", *request.gif});
-    }
-    if (request.webp) {
-        append(words, {"--webp", *request.webp});
-    }
-    if (animates(request)) {
-        const bool drawing = request.animate == AnimationKind::drawing;
-        append(words, {"--animate", drawing ? "drawing" : "cycle"});
-        if (request.backward) {
-            append(words, {"--backward"});
-        }
-        if (!request.size) {
-            append(words, {"--animation-size",
-                           request.animationSize == AnimationSize::raw ? "raw" : "4:3"});
-        }
-    }
-    return words;
 }
 
 } // namespace
