@@ -39,7 +39,8 @@ IndexPicture stretchedToFourThree(const IndexPicture &picture);
 int turnSteps(std::uint8_t t);
 
 // The frames of one animation file: each frame's pixels, palette and delay (hundredths of a
-// second for GIF, milliseconds for WebP).
+// second for GIF, milliseconds for WebP). The frames are made when asked for, from the
+// picture or the columns the animation was made of, which must outlive it.
 struct Animation {
     FrameSize size;
     int frames = 0;
