@@ -1,8 +1,8 @@
 // The scalar and the fast kernel side by side on the points of `render --size 3840x2880`:
 // every distinct point of the picture, counted once, on one thread or two.
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/grid.h"
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/point_counts.h"
 
 #include <benchmark/benchmark.h>
 

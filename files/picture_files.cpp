@@ -1,9 +1,11 @@
 #include "files/picture_files.h"
 
-#include "platform/files.h"
+#include "platform/host/host_files.h"
+#include "platform/pc/file_handles.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -49,6 +51,22 @@ bool readData(const std::string &fileName, std::array<std::uint8_t, dataSize> &d
     return true;
 }
 
+// Bytes read from the handle, up to `most`: what a file holds, counted without trusting its
+// size (a file of /proc says 0), and never more than one byte past what a good one holds.
+std::size_t bytesUpTo(std::int16_t handle, std::size_t most) {
+    std::array<std::uint8_t, 32000> scratch{};
+    std::size_t done = 0;
+    while (done < most) {
+        const int count = static_cast<int>(std::min(most - done, scratch.size()));
+        const std::int16_t got = readBlock(handle, count, scratch.data());
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 // The damage of one file, or an empty text; a file that cannot be opened has none to tell.
 std::string fileDamage(const std::string &fileName,
                        const std::array<std::uint8_t, pictureHeaderSize> &expectedHeader,
@@ -58,16 +76,20 @@ std::string fileDamage(const std::string &fileName,
         return "";
     }
     std::array<std::uint8_t, pictureHeaderSize> header{};
-    const bool headerRead = readBlock(handle, static_cast<int>(header.size()), header.data()) ==
-                            static_cast<std::int16_t>(header.size());
+    const std::int16_t headerBytes =
+        readBlock(handle, static_cast<int>(header.size()), header.data());
+    const bool headerRead = headerBytes == static_cast<std::int16_t>(header.size());
+    const std::size_t held = std::max<std::int16_t>(headerBytes, 0) +
+                             (headerRead ? bytesUpTo(handle, expectedSize + 1 - header.size()) : 0);
     std::uint32_t size = 0;
-    const bool sized = seekFile(handle, seekFromEnd, 0, size) == 1;
+    const bool sized = seekFile(handle, seekFromEnd, 0, size) == 1 && size > expectedSize;
     closeFile(handle);
     std::string damage;
-    if (sized && size < expectedSize) {
-        damage = std::to_string(size) + " of " + std::to_string(expectedSize) + " bytes";
-    } else if (sized && size > expectedSize) {
-        damage = std::to_string(size) + " bytes, not " + std::to_string(expectedSize);
+    if (held < expectedSize) {
+        damage = std::to_string(held) + " of " + std::to_string(expectedSize) + " bytes";
+    } else if (held > expectedSize) {
+        damage = sized ? std::to_string(size) + " bytes, not " + std::to_string(expectedSize)
+                       : "more than " + std::to_string(expectedSize) + " bytes";
     }
     if (headerRead && header != expectedHeader) {
         damage += damage.empty() ? "" : "; ";
@@ -78,10 +100,14 @@ std::string fileDamage(const std::string &fileName,
 
 } // namespace
 
+std::string paletteFileDamage(const std::string &fileName) {
+    return fileDamage(fileName, paletteHeader, paletteFileSize, "palette file");
+}
+
 std::vector<std::string> pairDamage(const std::string &base) {
     std::vector<std::string> lines;
     for (std::string line :
-         {fileDamage(pairFileName(base, ".plt"), paletteHeader, paletteFileSize, "palette file"),
+         {paletteFileDamage(pairFileName(base, ".plt")),
           fileDamage(pairFileName(base, ".bld"), pixelHeader, pixelFileSize, "pixel file")}) {
         if (!line.empty()) {
             lines.push_back(std::move(line));
@@ -121,6 +147,10 @@ PairLoad loadPicturePair(const std::string &base, Palette &palette, FrameBuffer 
         return PairLoad::pixelsNotFound;
     }
     return PairLoad::loaded;
+}
+
+std::string readFailure() {
+    return lastHostError() == ENOENT ? "" : host_files::describeError(lastHostError());
 }
 
 std::string_view pairLoadMessage(PairLoad load) {

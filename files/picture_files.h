@@ -33,8 +33,16 @@ PairLoad loadPicturePair(const std::string &base, Palette &palette, FrameBuffer 
 // What is wrong with the files of a pair that can be opened, one line for each damaged file
 // naming it and what it lacks or holds in excess ("tivoln3.bld: 30000 of 64007 bytes"), or a
 // header other than the one the generator writes; none for a pair as the generator saves it.
-// The pair is still shown as it is read, missing bytes as zeros.
+// The pair is still shown as it is read, missing bytes as zeros. At most one byte more than
+// a good file holds is read, so that a huge file costs no more than a good one.
 std::vector<std::string> pairDamage(const std::string &base);
+
+// The damage of a palette file as pairDamage tells it, or an empty text.
+std::string paletteFileDamage(const std::string &fileName);
+
+// Why the last file that could not be read was not, in words ("not a regular file",
+// "permission denied", "name too long"); empty when it does not exist.
+std::string readFailure();
 
 // What a failed load tells: ".plt file not found" or ".bld file not found".
 std::string_view pairLoadMessage(PairLoad load);

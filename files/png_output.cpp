@@ -22,6 +22,14 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
+// The caller names a failure in its own one line, so libpng's own words are never printed:
+// an error only ends the writing, and a warning changes nothing that is written.
+[[noreturn]] void endQuietly(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
 std::array<png_color, 256> plteOf(const Palette &palette) {
     std::array<png_color, 256> colours{};
     for (std::size_t r = 0; r < colours.size(); ++r) {
@@ -93,7 +101,8 @@ bool writeRows(png_structp png, png_infop info, const Writing &w, const PngSink 
 
 bool writePng(const PictureRows &picture, const Palette &palette, PngSize size, const PngSink &sink,
               const std::function<void(double)> &progress) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, endQuietly, ignoreWarning);
     if (png == nullptr) {
         return false;
     }

@@ -1,7 +1,7 @@
 // The real conversion on any text: it must never fault, never give an infinity or a NaN,
 // ignore blanks in front, and every value it does give must be the one the C library reads
 // from the same text.
-#include "generator/screens/screens.h"
+#include "generator/screens/real_conversion.h"
 
 #include <cmath>
 #include <cstddef>

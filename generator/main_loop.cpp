@@ -7,6 +7,7 @@
 #include "generator/generator.h"
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
+#include "generator/screens/help_and_palette.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
 #include "platform/services.h"
@@ -82,9 +83,9 @@ void showTextScreen(std::uint8_t key) {
 
 void runPatterns() {
     if (settings.patternKind == juliaBased) {
-        runJuliaPatterns();
+        runJuliaPatterns(checkEscape);
     } else if (settings.patternKind == mandelBased) {
-        runMandelPatterns();
+        runMandelPatterns(checkEscape);
     }
 }
 
@@ -201,6 +202,7 @@ void handleNextKey() {
 void mainLoop() {
     rebuildPalette();
     settings.imageCounter = 0;
+    forgetFailedSaves();
     for (;;) {
         runPatterns();
         handleNextKey();

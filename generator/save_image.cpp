@@ -5,13 +5,15 @@
 #include "generator/save_image.h"
 
 #include "files/picture_files.h"
-#include "generator/engine/patterns.h"
+#include "files/writers.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
-#include "platform/files.h"
+#include "platform/pc/file_handles.h"
 #include "platform/services.h"
 
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +23,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int counterValues = 256;
 
-// Each failed save leaves one line in the machine's error output, which the host prints on
-// standard error when the program ends; the note under the exit banner is taken from there,
-// so it belongs to the run that failed.
-constexpr std::string_view failureMark = "Picture not saved";
+// The saves of this run that failed: how many, and why the last one did.
+struct FailedSaves {
+    int count = 0;
+    std::string lastReason;
+};
+
+FailedSaves failedSaves;
 
 // The screen read pixel by pixel, row by row.
 FrameBuffer screenPixels() {
@@ -63,9 +68,13 @@ FileResult saveFiles(const std::string &name, const Bytes &pixels, const Bytes &
     return writeFilesTogether(files);
 }
 
+// One line in the machine's error output, which the host prints on standard error when the
+// program ends, and one more in the record that the exit banner reads.
 void reportFailure(const std::string &name, const std::string &reason) {
+    ++failedSaves.count;
+    failedSaves.lastReason = reason;
     Machine &m = machine();
-    m.errorOutput += failureMark;
+    m.errorOutput += "Picture not saved";
     if (!name.empty()) {
         m.errorOutput += " as " + name + ".bld and " + name + ".plt";
     }
@@ -86,13 +95,7 @@ std::string redrawCommand(const std::string &name) {
     if (!screenShowsPattern()) {
         return "";
     }
-    std::vector<std::string> words = {"render"};
-    const std::vector<std::string> pattern = patternWords(shownPattern());
-    const std::vector<std::string> palette = paletteWords(name + ".plt");
-    words.insert(words.end(), pattern.begin(), pattern.end());
-    words.insert(words.end(), palette.begin(), palette.end());
-    words.insert(words.end(), {"--out", name});
-    return commandLine(words) + "\n";
+    return redrawCommandLine(shownPattern(), paletteWords(name + ".plt"), {"--out", name}) + "\n";
 }
 
 void saveImage() {
@@ -109,7 +112,7 @@ void saveImage() {
         if (result.ok()) {
             return;
         }
-        if (result.error != errorFileExists) {
+        if (result.error != EEXIST) {
             reportFailure(name, result.reason());
             return;
         }
@@ -118,26 +121,16 @@ void saveImage() {
     reportFailure("", "every name from tivoln0 to tivoln99 is taken");
 }
 
+void forgetFailedSaves() {
+    failedSaves = FailedSaves{};
+}
+
 std::string saveFailureNote() {
-    const std::string &output = machine().errorOutput;
-    int count = 0;
-    std::string reason;
-    for (std::size_t line = 0; line < output.size();) {
-        std::size_t end = output.find('\n', line);
-        end = end == std::string::npos ? output.size() : end;
-        const std::string_view text(output.data() + line, end - line);
-        const std::size_t colon = text.find(": ");
-        if (text.starts_with(failureMark) && colon != std::string_view::npos) {
-            ++count;
-            reason = text.substr(colon + 2);
-        }
-        line = end + 1;
-    }
-    if (count == 0) {
+    if (failedSaves.count == 0) {
         return "";
     }
-    const std::string lead = count == 1
-                                 ? "The picture was not saved: "
-                                 : std::to_string(count) + " pictures were not saved, the last: ";
-    return lead + reason + ".";
+    const std::string lead = failedSaves.count == 1 ? "The picture was not saved: "
+                                                    : std::to_string(failedSaves.count) +
+                                                          " pictures were not saved, the last: ";
+    return lead + failedSaves.lastReason + ".";
 }

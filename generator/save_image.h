@@ -19,3 +19,5 @@ std::string redrawCommand(const std::string &name);
 // A line telling that a save of this run failed and why, for under the exit banner; empty
 // when every save worked.
 std::string saveFailureNote();
+// A new run: no save has failed yet.
+void forgetFailedSaves();

@@ -36,16 +36,6 @@ void allocateScreenSave() {
     }
 }
 
-void setDefaults() {
-    settings.iterations = 30;
-    settings.patternKind = juliaBased;
-    settings.paletteNumber = 11;
-    settings.autoPalette = true;
-    settings.wrapFilter = 1;
-    settings.maxColorStep = 4;
-    settings.minColorStep = 2;
-}
-
 void applyOption(char letter, std::int32_t number) {
     switch (letter) {
     case 'D':
@@ -130,6 +120,7 @@ void applyCommandLine() {
     }
 }
 
+// Every setting starts at the default that settings.h gives it; the command line changes some.
 void startUp() {
     settings = Settings{};
     wipeKeyBuffer();
@@ -137,9 +128,6 @@ void startUp() {
     calibrateDelay();
     randomize();
     scaleDelay();
-    setDefaults();
     applyCommandLine();
     setVideoMode(graphicsMode);
-    settings.realAxis = AxisRange{};
-    settings.imagAxis = AxisRange{};
 }

@@ -1,8 +1,9 @@
 // The request's animations: their size, their direction, and a note when nothing moves.
 #include "render/animated_outputs.h"
 
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 #include "generator/palettes/palettes.h"
+#include "platform/services.h"
 
 #include <algorithm>
 
@@ -34,6 +35,20 @@ IndexPicture screenPicture(const FrameBuffer &screen) {
 
 bool keepsColumns(const RenderRequest &request) {
     return animates(request) && request.animate == AnimationKind::drawing;
+}
+
+namespace {
+// The pattern loops call back with no state of their own: one drawing is kept at a time.
+std::vector<IndexPicture> *keptColumns = nullptr;
+
+void keepColumn() {
+    keptColumns->push_back(screenPicture(frameBuffer()));
+}
+} // namespace
+
+AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns) {
+    keptColumns = &columns;
+    return keepColumn;
 }
 
 std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,

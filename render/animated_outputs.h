@@ -1,7 +1,7 @@
 // The GIF and WebP files of a render run, made from the still picture it drew or loaded.
 #pragma once
 
-#include "platform/files.h"
+#include "files/writers.h"
 #include "render/animation.h"
 #include "render/progress.h"
 #include "render/render.h"
@@ -16,6 +16,9 @@ IndexPicture screenPicture(const FrameBuffer &screen);
 
 // Whether the run keeps the screen after each column it draws.
 bool keepsColumns(const RenderRequest &request);
+// The pattern loops' after-column call that keeps the current screen in `columns` after each
+// column, until the next call of this.
+AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns);
 
 // --scale above 1 or --size with animations: the fine picture drawn and held whole, since
 // every frame shows all of it, and the PNG made in memory too, so that every file can appear

@@ -1,7 +1,6 @@
 #include "platform/host/arguments.h"
+#include "render/outputs.h"
 #include "render/render.h"
-
-#include "platform/files.h"
 
 #include <iostream>
 #include <unistd.h>

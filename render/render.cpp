@@ -2,13 +2,14 @@
 #include "render/render.h"
 
 #include "files/picture_files.h"
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
-#include "platform/files.h"
 #include "platform/services.h"
 #include "render/animated_outputs.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 
 #include <algorithm>
@@ -170,9 +171,23 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
     return std::nullopt;
 }
 
+// One line on standard error. Names in it are the user's, which may hold a newline or ESC:
+// these are shown escaped.
+void say(std::ostream &err, const std::string &message) {
+    err << "render: " << withControlsEscaped(message) << '\n';
+}
+
 int fail(std::ostream &err, int code, const std::string &message) {
-    err << "render: " << message << '\n';
+    say(err, message);
     return code;
+}
+
+// An input that could not be read: one that does not exist is named as not found, any other
+// with the reason ("not a regular file" for a FIFO, a folder or a device).
+int unreadable(std::ostream &err, const std::string &notFound, const std::string &name) {
+    const std::string reason = readFailure();
+    return fail(err, renderUsageError,
+                reason.empty() ? notFound + ": " + name : "cannot read " + name + ": " + reason);
 }
 
 // A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
@@ -196,12 +211,11 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
     const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
     if (load != PairLoad::loaded) {
         const std::string_view extension = load == PairLoad::paletteNotFound ? ".plt" : ".bld";
-        return fail(err, renderUsageError,
-                    std::string(pairLoadMessage(load)) + ": " +
-                        pairFileName(*request.from, extension));
+        return unreadable(err, std::string(pairLoadMessage(load)),
+                          pairFileName(*request.from, extension));
     }
     for (const std::string &damage : pairDamage(*request.from)) {
-        err << "render: " << damage << '\n';
+        say(err, damage);
     }
     std::vector<FileToWrite> files;
     if (request.png) {
@@ -245,13 +259,13 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
                            }};
     const PngSize size =
         request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
-    StreamedFile file(*request.png);
+    StreamedOutput file(*request.png);
     const bool made =
         file.result().ok() &&
         writePng(
             rows, currentPalette, size,
             [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
-    const FileResult written = made ? file.place(WhenTaken::replace) : file.result();
+    const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
         return fail(err, renderWriteFailed,
@@ -277,45 +291,34 @@ int writeFineAnimations(const RenderRequest &request, const Palette &fromFile, M
     return renderOk;
 }
 
-} // namespace
-
-PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
-                                     Machine &m) {
-    setMachine(&m);
-    setVideoMode(graphicsMode);
-    resetPace();
-    setRandSeed(0);
-    applySettings(request);
-    const PatternParameters pattern = requestedPattern(request);
-    finishPalette(request, fromFile);
-    return pattern;
-}
-
-void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
-                          const AfterColumn &afterColumn) {
-    drawPattern(requestedPatternOn(request, fromFile, m), afterColumn);
-}
-
-std::string redrawLine(const RenderRequest &request, std::string &warning) {
-    std::vector<std::string> words = {"render"};
-    append(words, patternWords(shownPattern()));
-    if (hasPalette(request)) {
-        if (request.out) {
-            append(words, paletteWords(*request.out + ".plt"));
-        } else if (paletteRebuilds()) {
-            append(words, paletteNumberWords(currentPaletteOrigin));
-        } else if (request.paletteFile) {
-            append(words, {"--palette-file", *request.paletteFile});
-            if (request.rotation) {
-                append(words, {"--rotation", std::to_string(*request.rotation)});
-            }
-        } else {
-            append(words, paletteNumberWords(currentPaletteOrigin));
-            warning = "palette " + std::to_string(currentPaletteOrigin.number) +
-                      " has random colours that this line does not give again; with --out "
-                      "they are kept in BASE.plt";
-        }
+// The palette options of the line that draws the picture again; `warning` receives a note
+// when they cannot give the palette exactly.
+std::vector<std::string> redrawPaletteWords(const RenderRequest &request, std::string &warning) {
+    if (!hasPalette(request)) {
+        return {};
     }
+    if (request.out) {
+        return paletteWords(*request.out + ".plt");
+    }
+    if (paletteRebuilds()) {
+        return paletteNumberWords(currentPaletteOrigin);
+    }
+    if (request.paletteFile) {
+        std::vector<std::string> words = {"--palette-file", *request.paletteFile};
+        if (request.rotation) {
+            append(words, {"--rotation", std::to_string(*request.rotation)});
+        }
+        return words;
+    }
+    warning = "palette " + std::to_string(currentPaletteOrigin.number) +
+              " has random colours that this line does not give again; with --out "
+              "they are kept in BASE.plt";
+    return paletteNumberWords(currentPaletteOrigin);
+}
+
+// The size and output options of that line.
+std::vector<std::string> redrawOutputWords(const RenderRequest &request) {
+    std::vector<std::string> words;
     if (request.scale) {
         append(words, {"--scale", std::to_string(*request.scale)});
     }
@@ -333,7 +336,31 @@ std::string redrawLine(const RenderRequest &request, std::string &warning) {
         }
     }
     append(words, animationWords(request));
-    return commandLine(words);
+    return words;
+}
+
+} // namespace
+
+PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
+                                     Machine &m) {
+    setMachine(&m);
+    setVideoMode(graphicsMode);
+    resetPace();
+    setRandSeed(0);
+    applySettings(request);
+    const PatternParameters pattern = requestedPattern(request);
+    finishPalette(request, fromFile);
+    return pattern;
+}
+
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                          AfterColumn afterColumn) {
+    drawPattern(requestedPatternOn(request, fromFile, m), afterColumn);
+}
+
+std::string redrawLine(const RenderRequest &request, std::string &warning) {
+    return redrawCommandLine(shownPattern(), redrawPaletteWords(request, warning),
+                             redrawOutputWords(request));
 }
 
 // After the files are written: the line that draws the picture again, and the warning that
@@ -344,7 +371,7 @@ int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostrea
     std::string warning;
     lineOut << redrawLine(request, warning) << '\n';
     if (!warning.empty()) {
-        err << "render: " << warning << '\n';
+        say(err, warning);
     }
     return finished(lineOut, err);
 }
@@ -369,8 +396,13 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     }
 
     Palette fromFile{};
-    if (request.paletteFile && !readPaletteFile(*request.paletteFile, fromFile)) {
-        return fail(err, renderUsageError, "palette file not found: " + *request.paletteFile);
+    if (request.paletteFile) {
+        if (!readPaletteFile(*request.paletteFile, fromFile)) {
+            return unreadable(err, "palette file not found", *request.paletteFile);
+        }
+        if (const std::string damage = paletteFileDamage(*request.paletteFile); !damage.empty()) {
+            say(err, damage);
+        }
     }
     if (drawsFineGrid(request)) {
         const int code = animates(request)
@@ -379,11 +411,8 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
         return code == renderOk ? printRedrawLine(request, out, err) : code;
     }
     std::vector<IndexPicture> columns;
-    AfterColumn keepColumn;
-    if (keepsColumns(request)) {
-        keepColumn = [&](std::int16_t) { columns.push_back(screenPicture(m.frameBuffer)); };
-    }
-    drawRequestedPattern(request, fromFile, m, keepColumn);
+    drawRequestedPattern(request, fromFile, m,
+                         keepsColumns(request) ? keepColumnsIn(columns) : nullptr);
 
     std::vector<FileToWrite> files;
     if (request.out) {

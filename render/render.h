@@ -105,7 +105,7 @@ std::string renderHelp();
 // leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
 // `afterColumn` hears each column drawn.
 void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
-                          const AfterColumn &afterColumn = {});
+                          AfterColumn afterColumn = nullptr);
 // The same without the drawing: the settings, the random choices and the palette made on `m`,
 // and the parameters of the pattern to draw.
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,

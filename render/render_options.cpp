@@ -1,7 +1,8 @@
 // The command line of the render program, as a table of options.
 #include "render/render.h"
 
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
+#include "platform/host/host_files.h"
 
 #include <charconv>
 #include <cmath>
@@ -198,8 +199,11 @@ bool readRotation(RenderRequest &r, std::string_view text) {
     return readInteger(r.rotation, text, 0, 254);
 }
 
+// BASE names the pair's files, so it needs a name of its own after its folder: "sub/", "."
+// or ".." would make hidden files named only by their extension.
 bool readOut(RenderRequest &r, std::string_view text) {
-    return readName(r.out, text);
+    const std::string base = host_files::lastName(std::string(text));
+    return base != "." && base != ".." && !base.empty() && readName(r.out, text);
 }
 
 bool readPng(RenderRequest &r, std::string_view text) {
@@ -450,7 +454,7 @@ const std::vector<RenderOption> table = {
      "turn the colours of entries 1..255 by N places, as the generator's pause mode does: "
      "entry k takes the colour of entry ((N + k - 1) mod 255) + 1",
      readRotation, forPalette},
-    {"--out", "BASE", "a file name",
+    {"--out", "BASE", "a file name, not a folder",
      "write the picture to BASE.bld, and its palette to BASE.plt (existing files are "
      "replaced); not needed with --png",
      readOut, forOut},
@@ -695,16 +699,20 @@ std::string renderHelp() {
         "Exit codes: 0 when every file and the line were written; 1 when a file or the\n"
         "line could not be written (no file of the run is then left behind, except when\n"
         "only the line failed); 2 for a missing or malformed option, a file to read that\n"
-        "is not there, or an output that names an input or another output, and then\n"
-        "nothing is written.\n"
+        "is not there or cannot be read (a FIFO, a folder or a device is not a regular\n"
+        "file), or an output that names an input or another output, and then nothing is\n"
+        "written. A palette file of another size or header than a saved one is named on\n"
+        "standard error, as the damaged files of --from are, and read as it is.\n"
         "Files are written whole under a temporary name and renamed into place. An output\n"
         "that names a device or a FIFO (/dev/stdout) is written straight into, and the\n"
         "line then goes to standard error; a link is followed and the file it leads to\n"
         "replaced; a folder is refused (\"is a directory\"). An output that is one of the\n"
         "files read (the pair of --from, --palette-file) or another output of the run is\n"
         "refused with exit code 2; only --palette-file BASE.plt with --out BASE is\n"
-        "allowed, and then that palette file is left as it is. Ctrl+C (or SIGTERM,\n"
-        "SIGHUP) removes the temporary file of a file being written.\n"
+        "allowed, and then that palette file is left as it is. Ctrl+C, or any other\n"
+        "signal that ends render (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE from a closed pipe,\n"
+        "SIGUSR1, SIGALRM...), removes the temporary files of the files being written;\n"
+        "those of a run killed outright (SIGKILL) go with the next run to the same file.\n"
         "\n";
     for (const RenderOption &option : table) {
         text.append(joined({"  ", option.name}));

@@ -42,10 +42,5 @@ constexpr std::uint8_t cellColour(const PatternLook &look, std::int32_t count) {
     return static_cast<std::uint8_t>(colour & 0xFFu);
 }
 
-// The record of the pattern on the screen: its parameters when it starts, its picture when
-// it is complete.
-void notePatternStart(const PatternParameters &parameters);
-void notePatternEnd();
-
-// After the last cell of a column: sleep off the column's wait, then the escape check.
-void endOfColumn();
+// After the last cell of a column: sleep off the column's wait, then `afterColumn`, if any.
+void endOfColumn(AfterColumn afterColumn);

@@ -4,6 +4,7 @@
 #include "generator/engine/grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/point_kernels.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/services.h"
@@ -21,7 +22,7 @@ constexpr Segment juliaPresets[6] = {
 
 template <bool filterOn>
 void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t maxIterations,
-                    const PatternLook &look, const AfterColumn &afterColumn) {
+                    const PatternLook &look, AfterColumn afterColumn) {
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
         const Fixed28 x0 = gridPoint(i, grid.xStep, grid.xOrigin);
@@ -32,17 +33,14 @@ void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t 
             plotCellInto(screen, look.cellLayout, lastColumn, lastRow, i, j,
                          cellColour(look, count));
         }
-        endOfColumn();
-        if (afterColumn) {
-            afterColumn(i);
-        }
+        endOfColumn(afterColumn);
     }
 }
 
 } // namespace
 
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look, const AfterColumn &afterColumn) {
+                      const PatternLook &look, AfterColumn afterColumn) {
     orderBounds(window);
     notePatternStart({juliaBased, cRe, cIm, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
@@ -56,9 +54,10 @@ void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t
     notePatternEnd();
 }
 
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations) {
+void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
+                      AfterColumn afterColumn) {
     const PatternLook look = randomLook();
-    drawJuliaPattern(cRe, cIm, window, maxIterations, look);
+    drawJuliaPattern(cRe, cIm, window, maxIterations, look, afterColumn);
 }
 
 void randomJuliaConstant(double &cRe, double &cIm) {
@@ -68,10 +67,10 @@ void randomJuliaConstant(double &cRe, double &cIm) {
     cIm = (preset.endIm - preset.startIm) * t + preset.startIm;
 }
 
-void runJuliaPatterns() {
+void runJuliaPatterns(AfterColumn afterColumn) {
     for (;;) {
         randomize();
-        drawPattern(choosePattern(juliaBased));
+        drawPattern(choosePattern(juliaBased), afterColumn);
         holdForFlashLimit();
         if (keyPressed()) {
             return;

@@ -4,6 +4,7 @@
 #include "generator/engine/grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/point_kernels.h"
+#include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "platform/services.h"
@@ -12,7 +13,7 @@ namespace {
 
 template <bool filterOn>
 void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const PatternLook &look,
-                     const AfterColumn &afterColumn) {
+                     AfterColumn afterColumn) {
     const auto limit = static_cast<std::uint8_t>(maxIterations & 0xFF);
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
@@ -24,17 +25,14 @@ void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const Pa
             plotCellInto(screen, look.cellLayout, lastColumn, lastRow, i, j,
                          cellColour(look, counter));
         }
-        endOfColumn();
-        if (afterColumn) {
-            afterColumn(i);
-        }
+        endOfColumn(afterColumn);
     }
 }
 
 } // namespace
 
 void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
-                       const AfterColumn &afterColumn) {
+                       AfterColumn afterColumn) {
     orderBounds(window);
     notePatternStart({mandelBased, 0, 0, window, look, maxIterations, settings.wrapFilter});
     const GridSetup grid = gridSetup(window);
@@ -46,15 +44,15 @@ void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const P
     notePatternEnd();
 }
 
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations) {
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, AfterColumn afterColumn) {
     const PatternLook look = randomLook();
-    drawMandelPattern(window, maxIterations, look);
+    drawMandelPattern(window, maxIterations, look, afterColumn);
 }
 
-void runMandelPatterns() {
+void runMandelPatterns(AfterColumn afterColumn) {
     randomize();
     for (;;) {
-        drawPattern(choosePattern(mandelBased));
+        drawPattern(choosePattern(mandelBased), afterColumn);
         holdForFlashLimit();
         if (keyPressed()) {
             return;

@@ -5,7 +5,6 @@
 #include "generator/settings.h"
 
 #include <cstdint>
-#include <functional>
 
 // The rectangle of the complex plane that one pattern shows; x is the real axis (grid
 // columns), y the imaginary axis (grid rows).
@@ -35,11 +34,9 @@ struct PatternParameters {
     std::uint8_t wrapFilter = 1;
 };
 
-// The parameters of the pattern drawn last, noted when it started (its window with the
-// bounds in order, as drawn).
-const PatternParameters &shownPattern();
-// Whether that pattern is complete and the screen still shows exactly the picture it drew.
-bool screenShowsPattern();
+// Called after every column of a pattern, once the column's wait is slept off: the generator
+// checks for Esc there. The pattern loops call nothing when it is null.
+using AfterColumn = void (*)();
 
 // The random choices of one pattern start, in the order the pattern loops make them: the
 // automatic palette change, for the Julia-based kind the constant c, the window, then the
@@ -47,28 +44,27 @@ bool screenShowsPattern();
 PatternParameters choosePattern(PatternKind kind);
 // The constant c of a Julia-based pattern: a preset segment, then a point on it.
 void randomJuliaConstant(double &cRe, double &cIm);
-// Hears each column (0..79) once it is drawn and its escape check done.
-using AfterColumn = std::function<void(std::int16_t column)>;
-
 // Draws the pattern with these parameters, its wraparound filter put into the settings.
-void drawPattern(const PatternParameters &parameters, const AfterColumn &afterColumn = {});
+void drawPattern(const PatternParameters &parameters, AfterColumn afterColumn = nullptr);
 
 // Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
 // Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key
 // is left waiting.
-void runJuliaPatterns();
-void runMandelPatterns();
+void runJuliaPatterns(AfterColumn afterColumn);
+void runMandelPatterns(AfterColumn afterColumn);
 
 // Four random reals, in this order: xLow, yLow, xHigh, yHigh, from the axis settings.
 PatternWindow randomWindow();
 // The layout, colour step and colour base of a pattern, drawn in that order.
 PatternLook randomLook();
 
-// One whole pattern over the whole screen, column by column, with the escape check after
-// every column. The forms without a look draw it at random first.
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations);
+// One whole pattern over the whole screen, column by column, with `afterColumn` after every
+// column. The forms without a look draw it at random first.
 void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look, const AfterColumn &afterColumn = {});
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations);
+                      AfterColumn afterColumn = nullptr);
+void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
+                      const PatternLook &look, AfterColumn afterColumn = nullptr);
+void drawMandelPattern(PatternWindow window, std::int16_t maxIterations,
+                       AfterColumn afterColumn = nullptr);
 void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
-                       const AfterColumn &afterColumn = {});
+                       AfterColumn afterColumn = nullptr);

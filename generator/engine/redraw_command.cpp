@@ -2,6 +2,7 @@
 
 #include "generator/engine/fixed_point.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,17 +17,51 @@ void append(std::vector<std::string> &words, std::initializer_list<std::string> 
     words.insert(words.end(), more);
 }
 
+void append(std::vector<std::string> &words, const std::vector<std::string> &more) {
+    words.insert(words.end(), more.begin(), more.end());
+}
+
 bool plainWord(std::string_view word) {
     constexpr std::string_view plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                        "0123456789_-+=.,:/@%";
     return !word.empty() && word.find_first_not_of(plain) == std::string_view::npos;
 }
 
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// A control character as C writes it: \n, \t, \r, else three octal digits, which no digit
+// after it can lengthen.
+std::string controlEscape(char c) {
+    switch (c) {
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default: {
+        const auto code = static_cast<unsigned char>(c);
+        return {'\\', static_cast<char>('0' + (code >> 6)),
+                static_cast<char>('0' + ((code >> 3) & 7)), static_cast<char>('0' + (code & 7))};
+    }
+    }
+}
+
+// In single quotes every character stands for itself; a word with a control character is
+// written $'...' instead, so that the line stays one line and no terminal acts on the
+// character (bash, zsh, ksh and the POSIX shells of 2024 read it).
 std::string shellQuoted(std::string_view word) {
-    std::string quoted = "'";
+    const bool hasControl = std::find_if(word.begin(), word.end(), isControl) != word.end();
+    std::string quoted = hasControl ? "$'" : "'";
     for (const char c : word) {
         if (c == '\'') {
-            quoted += "'\\''";
+            quoted += hasControl ? "\\'" : "'\\''";
+        } else if (hasControl && c == '\\') {
+            quoted += "\\\\";
+        } else if (isControl(c)) {
+            quoted += controlEscape(c);
         } else {
             quoted += c;
         }
@@ -122,6 +157,14 @@ std::vector<std::string> paletteWords(const std::string &paletteFile) {
     return {"--palette-file", paletteFile};
 }
 
+std::string withControlsEscaped(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        escaped += isControl(c) ? controlEscape(c) : std::string(1, c);
+    }
+    return escaped;
+}
+
 std::string commandLine(const std::vector<std::string> &words) {
     std::string line;
     for (const std::string &word : words) {
@@ -131,4 +174,14 @@ std::string commandLine(const std::vector<std::string> &words) {
         line += plainWord(word) ? word : shellQuoted(word);
     }
     return line;
+}
+
+std::string redrawCommandLine(const PatternParameters &pattern,
+                              const std::vector<std::string> &paletteOptions,
+                              const std::vector<std::string> &outputOptions) {
+    std::vector<std::string> words = {"render"};
+    append(words, patternWords(pattern));
+    append(words, paletteOptions);
+    append(words, outputOptions);
+    return commandLine(words);
 }

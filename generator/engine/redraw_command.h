@@ -6,6 +6,7 @@
 #include "generator/palettes/palettes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The shortest text that reads back as exactly the same double.
@@ -26,5 +27,15 @@ bool paletteRebuilds();
 std::vector<std::string> paletteWords(const std::string &paletteFile);
 
 // The words joined by blanks; a word that a shell would change or split is put in single
-// quotes.
+// quotes, or in $'...' when it holds a control character (a newline, ESC).
 std::string commandLine(const std::vector<std::string> &words);
+
+// The render command that draws the pattern again: "render", the pattern's options, then the
+// palette's and the outputs' as given, as one line without its newline.
+std::string redrawCommandLine(const PatternParameters &pattern,
+                              const std::vector<std::string> &paletteOptions,
+                              const std::vector<std::string> &outputOptions);
+
+// The text with each control character written as C writes it (\n, \t, \r, \033), so that a
+// message naming a file stays one line and sends the terminal nothing it acts on.
+std::string withControlsEscaped(std::string_view text);

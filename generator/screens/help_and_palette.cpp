@@ -1,8 +1,6 @@
-// The help screen and the palette menu.
-#include "generator/screens/screens.h"
+#include "generator/screens/help_and_palette.h"
 
-#include "generator/settings.h"
-#include "platform/services.h"
+#include "generator/screens/prompts.h"
 
 #include <array>
 #include <string_view>
@@ -63,8 +61,6 @@ constexpr std::array<std::string_view, 21> paletteNames = {
 
 } // namespace
 
-// Waits for one key and consumes it; of an extended key only the first code (0), so its
-// scan code stays waiting.
 void showHelp() {
     textColor(lightRed);
     writeLine("                             HELP!!!!!!!");
@@ -87,5 +83,5 @@ bool paletteMenu() {
         writeLine(name);
     }
     writeText("     21-89: many more     ");
-    return answerNumber(settings.paletteNumber);
+    return answerInto(settings.paletteNumber);
 }

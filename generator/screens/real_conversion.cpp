@@ -1,5 +1,5 @@
 // The real conversion for reals typed at prompts.
-#include "generator/screens/screens.h"
+#include "generator/screens/real_conversion.h"
 
 #include <cerrno>
 #include <charconv>

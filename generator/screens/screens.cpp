@@ -1,79 +1,14 @@
-// Prompted input, the colour menu, the iterations prompt and the general options menu.
-//
-// Every prompt follows one discipline: the prompt text, the current value and the
-// closing text stand on the current line; Esc as the first key leaves the whole screen;
-// otherwise the typed line is read, an empty line keeps the value, and anything else is
-// converted (a bad number gives 0) and stored at once, with no range test.
+// The colour menu, the iterations prompt and the general options menu, all made of prompts.
 #include "generator/screens/screens.h"
 
-#include "generator/settings.h"
-#include "platform/services.h"
+#include "generator/screens/help_and_palette.h"
+#include "generator/screens/prompts.h"
 
 #include <cstdint>
 
 namespace {
 
-constexpr std::uint8_t escapeKey = 27;
 constexpr int cyan = 3, lightRed = 12, yellow = 14, white = 15;
-
-// ---- the display of current values ----
-
-void showValue(std::int32_t value) {
-    writeText(value);
-}
-
-void showValue(double value) {
-    writeText(value, 6);
-}
-
-void showValue(bool value) {
-    writeBool(value);
-}
-
-// ---- storing an answer ----
-
-void store(std::int16_t &field) {
-    field = low16(convertNumber(lineBuffer));
-}
-
-void store(std::int32_t &field) {
-    field = convertNumber(lineBuffer);
-}
-
-void store(std::uint8_t &field) {
-    field = static_cast<std::uint8_t>(static_cast<std::uint32_t>(convertNumber(lineBuffer)));
-}
-
-void store(double &field) {
-    field = convertReal(lineBuffer);
-}
-
-// Only the single upper-case letter Y means yes.
-void store(bool &field) {
-    field = lineBuffer == "Y";
-}
-
-// The answer to the prompt just written: true when Esc left the screen; otherwise the
-// typed line, if any, goes into `field`.
-template <typename Field> bool answerInto(Field &field) {
-    if (waitKeyOrEscape()) {
-        return true;
-    }
-    readAnswer();
-    if (!lineBuffer.empty()) {
-        store(field);
-    }
-    return false;
-}
-
-// One prompt with its current value shown between the prompt text and the closing text.
-template <typename Field, typename Shown = Field>
-bool prompt(std::string_view text, Field &field, std::string_view closing) {
-    writeText(text);
-    showValue(static_cast<Shown>(field));
-    writeText(closing);
-    return answerInto(field);
-}
 
 bool axisMenu(AxisRange &axis) {
     return prompt("     minimum (def -1.5,current=", axis.minimum, ") ") ||
@@ -108,26 +43,6 @@ bool remainingOptions() {
 }
 
 } // namespace
-
-bool waitKeyOrEscape() {
-    waitForKey();
-    KeyEntry key;
-    if (peekKey(key) && key.character == escapeKey) {
-        while (keyPressed()) {
-            readKey();
-        }
-        return true;
-    }
-    return false;
-}
-
-void readAnswer() {
-    lineBuffer = readLine();
-}
-
-bool answerNumber(std::int16_t &field) {
-    return answerInto(field);
-}
 
 bool colorMenu() {
     textColor(lightRed);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace terminal {
 
@@ -40,19 +41,21 @@ KeyEntry cursorKey(std::uint8_t scanCode, int modifier) {
 }
 
 // Alt with a character: 0 and the scan code of the key, as the PC gives it.
-bool altKey(std::uint8_t character, KeyEntry &key) {
+std::optional<KeyEntry> altKey(std::uint8_t character) {
+    KeyEntry key{};
     if (character == 127 || character == 8) {
         key = extendedKey(scan::backspace);
     } else if (character > 32 && character < 127) {
         key = extendedKey(altScanCode(scanCodeForCharacter(character)));
-    } else {
-        return false;
     }
-    return key.scanCode != 0;
+    if (key.scanCode == 0) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 // The key of a control sequence "Esc [ parameters final".
-bool csiKey(std::string_view parameters, char final, KeyEntry &key) {
+std::optional<KeyEntry> csiKey(std::string_view parameters, char final) {
     int numbers[2] = {0, 1};
     int count = 0;
     int value = 0;
@@ -69,7 +72,7 @@ bool csiKey(std::string_view parameters, char final, KeyEntry &key) {
             value = 0;
             digits = false;
         } else {
-            return false; // private sequences (mouse reports and the like) are no keys
+            return std::nullopt; // private sequences (mouse reports and the like) are no keys
         }
     }
     if (count < 2 && digits) {
@@ -78,68 +81,56 @@ bool csiKey(std::string_view parameters, char final, KeyEntry &key) {
     const int modifier = numbers[1];
     switch (final) {
     case 'A':
-        key = cursorKey(scan::up, modifier);
-        return true;
+        return cursorKey(scan::up, modifier);
     case 'B':
-        key = cursorKey(scan::down, modifier);
-        return true;
+        return cursorKey(scan::down, modifier);
     case 'C':
-        key = cursorKey(scan::right, modifier);
-        return true;
+        return cursorKey(scan::right, modifier);
     case 'D':
-        key = cursorKey(scan::left, modifier);
-        return true;
+        return cursorKey(scan::left, modifier);
     case 'H':
-        key = cursorKey(scan::home, modifier);
-        return true;
+        return cursorKey(scan::home, modifier);
     case 'F':
-        key = cursorKey(scan::end, modifier);
-        return true;
+        return cursorKey(scan::end, modifier);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-        key = functionKey(final - 'P' + 1, modifier);
-        return true;
+        return functionKey(final - 'P' + 1, modifier);
     case 'Z':
-        key = extendedKey(scan::tab); // Shift+Tab
-        return true;
+        return extendedKey(scan::tab); // Shift+Tab
     case '~':
         break;
     default:
-        return false;
+        return std::nullopt;
     }
     // Home, Ins, Del, End, Page Up, Page Down; 7 and 8 are Home and End on some terminals.
     constexpr std::uint8_t editingKeys[] = {scan::home,   scan::insert,   scan::del,  scan::end,
                                             scan::pageUp, scan::pageDown, scan::home, scan::end};
     if (numbers[0] >= 1 && numbers[0] <= 8) {
-        key = cursorKey(editingKeys[numbers[0] - 1], modifier);
-        return true;
+        return cursorKey(editingKeys[numbers[0] - 1], modifier);
     }
     // F1..F5 are 11..15, F6..F10 17..21, F11 and F12 23 and 24.
     constexpr int functionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
     const auto *at = std::find(std::begin(functionNumbers), std::end(functionNumbers), numbers[0]);
     if (at == std::end(functionNumbers)) {
-        return false;
+        return std::nullopt;
     }
-    key = functionKey(static_cast<int>(at - std::begin(functionNumbers)) + 1, modifier);
-    return true;
+    return functionKey(static_cast<int>(at - std::begin(functionNumbers)) + 1, modifier);
 }
 
 // The key of "Esc O final", the form of F1..F4 and of the cursor keys in application mode.
-bool ss3Key(char final, KeyEntry &key) {
+std::optional<KeyEntry> ss3Key(char final) {
     switch (final) {
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-        key = functionKey(final - 'P' + 1, 1);
-        return true;
+        return functionKey(final - 'P' + 1, 1);
     case 'M':
-        key = plainKey(13); // Enter on the keypad
-        return true;
+        return plainKey(13); // Enter on the keypad
     default:
-        return csiKey({}, final, key);
+        return csiKey({}, final);
     }
 }
 
@@ -159,7 +150,96 @@ KeyEntry byteKey(std::uint8_t byte) {
     }
 }
 
+std::uint8_t byteAt(std::string_view bytes, std::size_t i) {
+    return static_cast<std::uint8_t>(bytes[i]);
+}
+
+// Esc and one character, when no more bytes come: what the user typed was Alt with it.
+DecodedKey altOf(char character, std::size_t length) {
+    return {length, altKey(static_cast<std::uint8_t>(character))};
+}
+
+constexpr DecodedKey waitForMore{};
+
+DecodedKey decodeKey(std::string_view bytes, bool complete) {
+    const std::uint8_t first = byteAt(bytes, 0);
+    if (first >= 0x80) {
+        return decodeUtf8(bytes, complete);
+    }
+    if (first != esc) {
+        return {1, byteKey(first)};
+    }
+    if (bytes.size() >= 2 && bytes[1] == '[') {
+        return decodeCsi(bytes, complete);
+    }
+    if (bytes.size() >= 2 && bytes[1] == 'O') {
+        return decodeSs3(bytes, complete);
+    }
+    return decodeEscKey(bytes, complete);
+}
+
 } // namespace
+
+DecodedKey decodeUtf8(std::string_view bytes, bool complete) {
+    if (bytes.size() < utf8Length(byteAt(bytes, 0)) && !complete) {
+        return waitForMore;
+    }
+    std::size_t length = 0;
+    const KeyEntry key = typedCharacterEntry(nextUtf8Character(bytes, length));
+    if (key.character == 0) {
+        return {length, std::nullopt};
+    }
+    return {length, key};
+}
+
+DecodedKey decodeCsi(std::string_view bytes, bool complete) {
+    // "Esc [ [ A".."Esc [ [ E" are F1..F5 on the Linux console.
+    const bool linuxFunctionKey = bytes.size() > 2 && bytes[2] == '[';
+    std::size_t end = linuxFunctionKey ? 3 : 2;
+    while (end < bytes.size() && byteAt(bytes, end) >= 0x20 && byteAt(bytes, end) < 0x40) {
+        ++end;
+    }
+    if (end >= bytes.size()) {
+        if (!complete) {
+            return waitForMore;
+        }
+        if (bytes.size() == 2) {
+            return altOf('[', 2);
+        }
+        return {bytes.size(), std::nullopt}; // a sequence cut short is dropped
+    }
+    const char final = bytes[end];
+    if (linuxFunctionKey && end == 3 && final >= 'A' && final <= 'E') {
+        return {end + 1, functionKey(final - 'A' + 1, 1)};
+    }
+    return {end + 1, csiKey(bytes.substr(2, end - 2), final)};
+}
+
+DecodedKey decodeSs3(std::string_view bytes, bool complete) {
+    if (bytes.size() == 2) {
+        return complete ? altOf('O', 2) : waitForMore;
+    }
+    return {3, ss3Key(bytes[2])};
+}
+
+DecodedKey decodeEscKey(std::string_view bytes, bool complete) {
+    if (bytes.size() == 1) {
+        return complete ? DecodedKey{1, plainKey(esc)} : waitForMore;
+    }
+    const char second = bytes[1];
+    if (second == ' ') {
+        return {2, KeyEntry{' ', scan::space}}; // Alt+Space
+    }
+    // Alt+Enter switches a window to full screen; a terminal has no use for it.
+    if (second == '\r') {
+        return {2, std::nullopt};
+    }
+    if (const auto key = altKey(static_cast<std::uint8_t>(second))) {
+        return {2, key};
+    }
+    // Esc before a key that has no Alt form (another Esc, a control key): both keys.
+    return {1, plainKey(esc)};
+}
 
 void KeyDecoder::feed(std::string_view bytes) {
     buffer.append(bytes);
@@ -168,97 +248,15 @@ void KeyDecoder::feed(std::string_view bytes) {
 std::vector<KeyEntry> KeyDecoder::take(bool flushPending) {
     std::vector<KeyEntry> keys;
     std::size_t at = 0;
-    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(buffer[i]); };
     while (at < buffer.size()) {
-        const std::size_t left = buffer.size() - at;
-        const std::uint8_t first = byteAt(at);
-        if (first >= 0x80) {
-            if (left < utf8Length(first) && !flushPending) {
-                break;
-            }
-            const KeyEntry key = typedCharacterEntry(nextUtf8Character(buffer, at));
-            if (key.character != 0) {
-                keys.push_back(key);
-            }
-            continue;
+        const DecodedKey decoded = decodeKey(std::string_view(buffer).substr(at), flushPending);
+        if (decoded.length == 0) {
+            break;
         }
-        if (first != esc) {
-            keys.push_back(byteKey(first));
-            ++at;
-            continue;
+        if (decoded.key) {
+            keys.push_back(*decoded.key);
         }
-        if (left == 1) {
-            if (!flushPending) {
-                break;
-            }
-            keys.push_back(plainKey(esc));
-            ++at;
-            continue;
-        }
-        const auto second = static_cast<char>(byteAt(at + 1));
-        KeyEntry key{};
-        if (second == '[') {
-            // "Esc [ [ A".."Esc [ [ E" are F1..F5 on the Linux console.
-            std::size_t end = at + 2;
-            if (end < buffer.size() && buffer[end] == '[') {
-                end += 1;
-            }
-            while (end < buffer.size() && byteAt(end) >= 0x20 && byteAt(end) < 0x40) {
-                ++end;
-            }
-            if (end >= buffer.size()) {
-                if (!flushPending) {
-                    break;
-                }
-                if (left == 2) {
-                    altKey('[', key);
-                    keys.push_back(key);
-                }
-                at = buffer.size(); // a sequence cut short is dropped
-                continue;
-            }
-            const char final = buffer[end];
-            if (buffer[at + 2] == '[' && end == at + 3 && final >= 'A' && final <= 'E') {
-                keys.push_back(functionKey(final - 'A' + 1, 1));
-            } else if (csiKey(std::string_view(buffer).substr(at + 2, end - at - 2), final, key)) {
-                keys.push_back(key);
-            }
-            at = end + 1;
-            continue;
-        }
-        if (second == 'O') {
-            if (left == 2) {
-                if (!flushPending) {
-                    break;
-                }
-                altKey('O', key);
-                keys.push_back(key);
-                at += 2;
-                continue;
-            }
-            if (ss3Key(buffer[at + 2], key)) {
-                keys.push_back(key);
-            }
-            at += 3;
-            continue;
-        }
-        if (second == ' ') {
-            keys.push_back({' ', scan::space}); // Alt+Space
-            at += 2;
-            continue;
-        }
-        if (second == '\r') {
-            at += 2; // Alt+Enter switches a window to full screen; a terminal has no use for it
-            continue;
-        }
-        if (altKey(static_cast<std::uint8_t>(second), key)) {
-            keys.push_back(key);
-            at += 2;
-            continue;
-        }
-        // Esc before a key that has no Alt form (another Esc, a control key): both keys.
-        keys.push_back(plainKey(esc));
-        ++at;
+        at += decoded.length;
     }
     buffer.erase(0, at);
     return keys;

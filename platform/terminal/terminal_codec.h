@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,25 @@ namespace terminal {
 
 // The key that a terminal sends as byte 3 (Ctrl+C); the backend ends the program on it.
 constexpr KeyEntry interruptKey{3, 46};
+
+// One key decoded from the front of the bytes read: how many bytes it took, and the key they
+// make, or none where they make no key (a mouse report, a character the PC cannot show).
+// A length of 0 means the key's bytes are not all there yet.
+struct DecodedKey {
+    std::size_t length = 0;
+    std::optional<KeyEntry> key;
+};
+
+// The decoders of the kinds of input, each given the bytes from the first of its key on;
+// `complete` says that no more bytes come, so that what was begun is taken as typed.
+// A UTF-8 character, as the code page has it.
+DecodedKey decodeUtf8(std::string_view bytes, bool complete);
+// A control sequence "Esc [ parameters final": cursor, editing and function keys.
+DecodedKey decodeCsi(std::string_view bytes, bool complete);
+// "Esc O final": F1..F4 and the cursor keys in application mode.
+DecodedKey decodeSs3(std::string_view bytes, bool complete);
+// Esc alone, or Esc before a character: that character with Alt.
+DecodedKey decodeEscKey(std::string_view bytes, bool complete);
 
 // Turns the bytes read from a terminal into PC keys: the character and scan code the
 // BIOS would give. Escape sequences become extended keys (character 0 and the scan

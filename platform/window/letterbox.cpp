@@ -2,6 +2,8 @@
 
 #include "platform/host/video_output.h"
 
+#include <algorithm>
+
 void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std::uint32_t *pixels,
                         int width) {
     SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
@@ -14,4 +16,11 @@ void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std:
     const SDL_Rect target{area.x, area.y, area.width, area.height};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
     SDL_RenderPresent(renderer);
+}
+
+Rectangle drawnArea(int outputWidth, int outputHeight, int limit) {
+    const int width = std::clamp(outputWidth, 0, limit);
+    const int height = std::clamp(outputHeight, 0, limit);
+    return {(std::max(outputWidth, 0) - width) / 2, (std::max(outputHeight, 0) - height) / 2, width,
+            height};
 }

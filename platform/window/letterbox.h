@@ -4,7 +4,19 @@
 
 #include <SDL.h>
 
+#include "platform/host/video_output.h"
+
 #include <cstdint>
+
+// The most pixels a side that a window is drawn on. A window may be made far larger (X allows
+// 32767): the display libraries then need gigabytes for its picture, or fail inside. Beyond
+// this the program draws in a part of the window of this size, centred; 8192 is above any
+// monitor's resolution, so that nothing a monitor shows is lost.
+constexpr int largestDrawnSide = 8192;
+
+// The part of an output of this size that is drawn on: all of it, or the centred part within
+// `limit` pixels a side.
+Rectangle drawnArea(int outputWidth, int outputHeight, int limit = largestDrawnSide);
 
 // Loads `pixels` (0x00RRGGBB, `width` a row) into `texture`, draws it letterboxed and
 // presents the result.

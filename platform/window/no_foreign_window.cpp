@@ -12,6 +12,8 @@ bool watchForeignWindow(SDL_Window *, std::string &reason) {
     return false;
 }
 
+void followForeignWindow(const SDL_Event &) {}
+
 bool foreignWindowDestroyed(const SDL_Event &, std::uint32_t) {
     return false;
 }

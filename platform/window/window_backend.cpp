@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,12 +97,70 @@ bool invisibleDriverByDefault(std::string &reason) {
     }
     return false;
 }
+
+// A window of its own made larger than the largest drawn size (by the user, or a tool such
+// as xdotool; a window manager heeds the maximum size) is made that size again before the
+// renderer hears of the new size and makes its picture as large.
+void keepWithinDrawnSize(SDL_Window *window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    const Rectangle drawn = drawnArea(pixelWidth, pixelHeight);
+    if (drawn.width < pixelWidth || drawn.height < pixelHeight) {
+        SDL_SetWindowSize(window, static_cast<int>(std::int64_t{width} * drawn.width / pixelWidth),
+                          static_cast<int>(std::int64_t{height} * drawn.height / pixelHeight));
+    }
+}
+
+// Added before the renderer is made, so that it runs before the renderer's own watch.
+int SDLCALL watchWindowSize(void *window, SDL_Event *event) {
+    if (event->type == SDL_WINDOWEVENT &&
+        event->window.windowID == SDL_GetWindowID(static_cast<SDL_Window *>(window)) &&
+        (event->window.event == SDL_WINDOWEVENT_RESIZED ||
+         event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        keepWithinDrawnSize(static_cast<SDL_Window *>(window));
+    }
+    return 0;
+}
+
+bool variableSet(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The Wayland library names its own failure on standard error when it has no folder to look
+// for the compositor's socket in, before the program can say a word: where it cannot connect,
+// SDL is given every other driver to try, in its own order.
+void leaveOutUnreachableWayland() {
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    if (variableSet("SDL_VIDEODRIVER") || variableSet("XDG_RUNTIME_DIR") ||
+        variableSet("WAYLAND_SOCKET") || (display != nullptr && display[0] == '/')) {
+        return;
+    }
+    std::string drivers;
+    bool wayland = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "wayland") {
+            wayland = true;
+        } else {
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+    }
+    if (wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+}
 } // namespace
 
 bool WindowMachine::open(const char *title, std::string &reason) {
     // The program's own SIGINT and SIGTERM handling stays in force, and pixels stay sharp.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    leaveOutUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return false;
@@ -143,6 +203,8 @@ bool WindowMachine::createWindow(const char *title, std::string &reason) {
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
                                   startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window != nullptr) {
+            SDL_SetWindowMaximumSize(window, largestDrawnSide, largestDrawnSide);
+            SDL_AddEventWatch(watchWindowSize, window);
             renderer = SDL_CreateRenderer(window, -1, 0);
         }
     } else {
@@ -247,6 +309,7 @@ void WindowMachine::takeEvents() {
 
 void WindowMachine::handleEvent(const SDL_Event &event) {
     if (foreign) {
+        followForeignWindow(event);
         if (foreignWindowDestroyed(event, foreignWindow)) {
             // Nothing left to draw in, and SDL's teardown of a vanished window may hang.
             std::_Exit(0);
@@ -359,6 +422,7 @@ void WindowMachine::closeWindow() {
         renderer = nullptr;
     }
     if (window != nullptr) {
+        SDL_DelEventWatch(watchWindowSize, window);
         SDL_DestroyWindow(window);
         window = nullptr;
     }

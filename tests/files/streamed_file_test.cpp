@@ -1,13 +1,8 @@
-// Files written piece by piece, and the temporary files that a signal ending the program
-// must not leave behind.
-#include "platform/files.h"
+// Files written piece by piece, put in place only when complete.
+#include "files/writers.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,29 +24,29 @@ TEST_F(StreamedFiles, TheWholeFileOrNothing) {
     whole.insert(whole.end(), second.begin(), second.end());
     struct Case {
         const char *what;
-        FileFaults faults;
+        host_files::FileFaults faults;
         bool existing;
         WhenTaken whenTaken;
-        std::int16_t error;
+        int error;
     };
     const Case cases[] = {
         {"plain", {}, false, WhenTaken::refuse, 0},
         {"replacing", {}, true, WhenTaken::replace, 0},
-        {"name taken", {}, true, WhenTaken::refuse, errorFileExists},
-        {"disk full in the second piece", {false, 60000}, false, WhenTaken::refuse, errorDiskFull},
-        {"read-only folder", {true, -1}, false, WhenTaken::refuse, errorAccessDenied},
+        {"name taken", {}, true, WhenTaken::refuse, EEXIST},
+        {"disk full in the second piece", {0, 60000}, false, WhenTaken::refuse, ENOSPC},
+        {"read-only folder", {EACCES, -1}, false, WhenTaken::refuse, EACCES},
     };
     for (const Case &c : cases) {
         std::filesystem::remove("out");
         if (c.existing) {
             putFile("out", {9, 9});
         }
-        simulatedFileFaults() = c.faults;
+        host_files::simulatedFileFaults() = c.faults;
         StreamedFile file("out");
         file.append(first);
         file.append(second);
         const FileResult result = file.place(c.whenTaken);
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         EXPECT_EQ(result.error, c.error) << c.what;
         const Bytes expected = c.error == 0 ? whole : Bytes{9, 9};
         if (c.error == 0 || c.existing) {
@@ -70,29 +65,6 @@ TEST_F(StreamedFiles, AFileNeverPlacedIsRemoved) {
         EXPECT_EQ(listing().size(), 1u) << "the temporary file";
     }
     EXPECT_EQ(listing(), std::set<std::string>{});
-}
-
-// A program ended by a signal while it writes: a streamed file and a staged one are both
-// removed, and the program still ends by that signal.
-TEST_F(StreamedFiles, ASignalRemovesTheTemporaryFiles) {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            removeTemporaryFilesOnSignals();
-            StreamedFile file("picture.png");
-            file.append(pieceOf(1000, 4));
-            StagedFile staged;
-            stageFile("picture.bld", pieceOf(100, 5), staged);
-            std::raise(signalNumber);
-            _exit(0); // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
-        EXPECT_EQ(WTERMSIG(status), signalNumber);
-        EXPECT_EQ(listing(), std::set<std::string>{}) << signalNumber;
-    }
 }
 
 } // namespace

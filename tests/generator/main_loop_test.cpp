@@ -6,6 +6,7 @@
 #include "generator/generator.h"
 #include "generator/main_loop.h"
 #include "generator/palettes/palettes.h"
+#include "generator/screens/help_and_palette.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
 #include "platform/headless/headless.h"

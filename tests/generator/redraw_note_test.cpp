@@ -116,7 +116,7 @@ TEST_F(RedrawNote, ACommandLeftFromEarlierTakesItsNumber) {
 
 TEST_F(RedrawNote, AFailedCommandFileTakesThePairWithIt) {
     drawWithPalette(julia, 13);
-    simulatedFileFaults().roomLeft = 64007 + 777 + 10; // the command does not fit
+    host_files::simulatedFileFaults().roomLeft = 64007 + 777 + 10; // the command does not fit
     ASSERT_EQ(runProgram(m, {}, saveImage), 0);
     EXPECT_TRUE(listing().empty());
     EXPECT_NE(m.errorOutput.find("no room left on the disk"), std::string::npos);

@@ -50,6 +50,7 @@ int runSaves(HeadlessMachine &m, int saves = 1) {
     static int count = 0;
     count = saves;
     return runProgram(m, {}, [] {
+        forgetFailedSaves();
         for (int i = 0; i < count; ++i) {
             saveImage();
         }
@@ -192,23 +193,23 @@ TEST_F(Save, ThePaletteIsSavedAsItStandsRotatedOrNot) {
 TEST_F(Save, AFailedSaveLeavesNothingAndTellsWhy) {
     struct Case {
         const char *what;
-        FileFaults faults;
+        host_files::FileFaults faults;
         const char *reason;
     };
     const Case cases[] = {
-        {"read-only folder", {true, -1}, "permission denied"},
-        {"disk full at once", {false, 0}, "no room left on the disk"},
-        {"disk full within the pixels", {false, 30000}, "no room left on the disk"},
-        {"disk full after the pixels", {false, 64007}, "no room left on the disk"},
-        {"disk full one byte short", {false, 64007 + 776}, "no room left on the disk"},
+        {"read-only folder", {EACCES, -1}, "permission denied"},
+        {"disk full at once", {0, 0}, "no room left on the disk"},
+        {"disk full within the pixels", {0, 30000}, "no room left on the disk"},
+        {"disk full after the pixels", {0, 64007}, "no room left on the disk"},
+        {"disk full one byte short", {0, 64007 + 776}, "no room left on the disk"},
     };
     for (const Case &c : cases) {
         HeadlessMachine fresh;
         paintScreen(fresh, 1);
         settings.imageCounter = 7;
-        simulatedFileFaults() = c.faults;
+        host_files::simulatedFileFaults() = c.faults;
         ASSERT_EQ(runSaves(fresh), 0) << c.what;
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         EXPECT_EQ(listing(), std::set<std::string>{}) << c.what << ": no file, no leftovers";
         EXPECT_EQ(fresh.errorOutput, std::string("Picture not saved as tivoln7.bld and "
                                                  "tivoln7.plt: ") +
@@ -250,13 +251,32 @@ TEST_F(Save, WhenEveryNameIsTakenNothingIsWritten) {
               "taken.");
 }
 
+// The note counts the saves that failed, not lines of the error output that read like it, and
+// stays when that output has been taken away.
+TEST_F(Save, TheNoteComesFromTheFailedSavesThemselves) {
+    ASSERT_EQ(runProgram(m, {},
+                         [] {
+                             forgetFailedSaves();
+                             machine().errorOutput += "Picture not saved: by someone else\n";
+                         }),
+              0);
+    EXPECT_EQ(saveFailureNote(), "");
+
+    host_files::simulatedFileFaults() = {false, 0};
+    ASSERT_EQ(runSaves(m), 0);
+    host_files::simulatedFileFaults() = {};
+    m.errorOutput.clear();
+    EXPECT_EQ(saveFailureNote(), "The picture was not saved: no room left on the disk.");
+}
+
 // The screens after a failed save keep their text and their answers, a later save works,
 // and the program ends through the banner with exit code 0 and a line telling of the failure.
 TEST_F(Save, AFailedSavePoisonsNothingThatFollows) {
     auto program = [] {
-        simulatedFileFaults().roomLeft = 100;
+        forgetFailedSaves();
+        host_files::simulatedFileFaults().roomLeft = 100;
         saveImage();
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         textMode();
         writeLine("answer?");
         lineBuffer = readLine();
@@ -272,7 +292,12 @@ TEST_F(Save, AFailedSavePoisonsNothingThatFollows) {
               "Picture not saved as tivoln0.bld and tivoln0.plt: no room left on the disk\n");
 
     HeadlessMachine clean;
-    ASSERT_EQ(runProgram(clean, {}, [] { exitBanner(); }), 0);
+    ASSERT_EQ(runProgram(clean, {},
+                         [] {
+                             forgetFailedSaves();
+                             exitBanner();
+                         }),
+              0);
     for (int row = 0; row < clean.cursorRow; ++row) {
         EXPECT_EQ(failing.textRow(row), clean.textRow(row)) << "the banner stays as it is";
         for (int column = 0; column < textColumns; ++column) {

@@ -41,6 +41,8 @@ TEST(NumberConversion, FollowsTheOneRule) {
 }
 
 TEST(StartUp, DefaultsWithoutArguments) {
+    // Whatever an earlier run left in the settings, a start-up begins from the defaults.
+    settings = {7, mandelBased, 9, 9, 40, false, 0, 5, {1, 1, 1}, {2, 2, 2}, 3};
     HeadlessMachine m;
     ASSERT_EQ(startUpWith(m, {}), 0);
     EXPECT_EQ(settings.iterations, 30);

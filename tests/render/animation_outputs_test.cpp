@@ -3,6 +3,7 @@
 // leaving nothing), the finer pictures, and a saved pair turned.
 #include "files/picture_files.h"
 #include "platform/host/video_output.h"
+#include "render/outputs.h"
 #include "tests/support/animation_reader.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/render_support.h"

@@ -2,6 +2,7 @@
 // colour turn against the rule applied to the still picture's palette, every frame of the
 // drawing against the headless generator's screen after that column, and the timing.
 #include "files/picture_files.h"
+#include "generator/escape.h"
 #include "generator/palettes/palettes.h"
 #include "platform/headless/headless.h"
 #include "platform/host/video_output.h"
@@ -147,7 +148,7 @@ TEST_F(RenderAnimation, TheDrawingShowsTheScreenAfterEachColumnThenHoldsThePictu
         const PatternParameters pattern =
             requestedPatternOn(std::get<RenderRequest>(request), Palette{}, watcher);
         watcher.screens.clear(); // the mode set and the palette sent before the drawing
-        drawPattern(pattern);
+        drawPattern(pattern, checkEscape); // as the generator draws
         ASSERT_EQ(watcher.screens.size(), 80u) << "one escape check a column";
         const Palette palette = currentPalette;
 

@@ -1,6 +1,7 @@
 // render --scale and --size: pictures on a finer grid, point for point.
-#include "generator/engine/fine_grid.h"
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/fine_grid.h"
+#include "generator/engine/many_points/point_counts.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/render_support.h"
@@ -10,8 +11,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -311,6 +314,48 @@ TEST_F(FineRender, OutputsFollowTheRulesOfEveryOutput) {
               (std::set<std::string>{"folder", "link.png", "old.png", "pipe", "plain.png"}));
 }
 
+// What the process itself writes to its standard error while `run` runs: the libraries render
+// calls write there, past the stream that render is given.
+std::string processErrorsDuring(const std::function<void()> &run) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    fflush(stderr);
+    const int kept = dup(2);
+    dup2(ends[1], 2);
+    close(ends[1]);
+    run();
+    fflush(stderr);
+    dup2(kept, 2);
+    close(kept);
+    std::string written;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+    return written;
+}
+
+// A disk that fills while the rows are written: render's one line, nothing of libpng's.
+TEST_F(FineRender, AFullDiskIsNamedInOneLine) {
+    for (const std::vector<std::string> &fine :
+         {std::vector<std::string>{"--size", "400x300"}, {"--scale", "2"}}) {
+        SCOPED_TRACE(fine[0]);
+        host_files::simulatedFileFaults().roomLeft = 2000;
+        RenderRun run;
+        const std::string direct = processErrorsDuring([&] {
+            run = render(argumentsFor(patterns[3], "centre", {fine[0], fine[1], "--png", "d.png"}));
+        });
+        EXPECT_EQ(run.code, renderWriteFailed);
+        EXPECT_EQ(run.err, "render: cannot write d.png: no room left on the disk\n");
+        EXPECT_EQ(direct, "");
+        EXPECT_EQ(listing(), std::set<std::string>{});
+    }
+}
+
 // Ctrl+C while a large picture is written: the program ends by the signal and leaves no file.
 TEST_F(FineRender, AnInterruptedPictureLeavesNothingBehind) {
     const pid_t child = fork();
@@ -362,6 +407,41 @@ TEST(ProgressLine, ShownOnATerminalOnlyAndClearedAtTheEnd) {
     const std::string shown = terminal.str();
     EXPECT_EQ(shown.rfind("\rrender: drawing 50%, ", 0), 0u) << shown;
     EXPECT_TRUE(shown.ends_with(" s left\x1b[K\r\x1b[K")) << "cleared when done: " << shown;
+}
+
+TEST(ProgressLine, NeverReachesTheTerminalsLastColumn) {
+    const struct {
+        int columns;
+        std::string text;
+    } cases[] = {
+        {80, "render: drawing 42%, 7 s left"},
+        {30, "render: drawing 42%, 7 s left"},
+        {29, "render: drawing 42%"},
+        {20, "render: drawing 42%"},
+        {19, "42%"},
+        {4, "42%"},
+        {3, ""},
+        {1, ""},
+        {0, "render: drawing 42%, 7 s left"}, // no width given: 80 columns
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fittedProgressText("drawing", 0.425, 6.2, c.columns), c.text) << c.columns;
+    }
+
+    // A terminal narrowed while the work goes on: the line shrinks, then goes.
+    int columns = 80;
+    std::ostringstream terminal;
+    {
+        ProgressLine line(terminal, true, std::chrono::seconds(0), [&] { return columns; });
+        line.stage("writing");
+        for (const int narrower : {80, 10, 2}) {
+            columns = narrower;
+            line.update(0.5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the next redraw
+        }
+        terminal << "|";
+    }
+    EXPECT_EQ(terminal.str().substr(terminal.str().find("left")), "left\x1b[K\r50%\x1b[K\r\x1b[K|");
 }
 
 } // namespace

@@ -53,6 +53,10 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
          "--png-size is not used without --png"},
         {{"--seed", "1", "--png", "a.png", "--png-size", "square"}, "--png-size"},
         {{"--seed", "1", "--png", ""}, "--png"},
+        {{"--seed", "1", "--out", "sub/"}, "--out: \"sub/\" is not BASE"},
+        {{"--seed", "1", "--out", "."}, "--out: \".\" is not BASE"},
+        {{"--seed", "1", "--out", ".."}, "--out"},
+        {{"--seed", "1", "--out", "sub/."}, "--out"},
         {pattern({"--png", "a.png"}), "--png needs a palette"},
         {{"--from", "onlyplt"}, "missing --png"},
         {{"--from", "onlyplt", "--png", "a.png", "--kind", "julia"},
@@ -99,7 +103,7 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
 }
 
 TEST_F(RenderOptions, AWriteThatFailsLeavesNoFileAndNoLine) {
-    simulatedFileFaults().roomLeft = 70'000; // the pixels fit, the PNG does not
+    host_files::simulatedFileFaults().roomLeft = 70'000; // the pixels fit, the PNG does not
     const RenderRun run = render({"--seed", "1", "--out", "a", "--png", "a.png"});
     EXPECT_EQ(run.code, renderWriteFailed);
     EXPECT_NE(run.err.find("cannot write a.png"), std::string::npos) << run.err;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -123,6 +124,161 @@ TEST_F(RenderOutputs, APaletteFileNamedAsItsOwnOutputIsKeptAsItIs) {
     EXPECT_EQ(bytesOf("good.plt"), palette);
     EXPECT_NE(bytesOf("good.bld"), pixelFileBytes(FrameBuffer{}));
     EXPECT_EQ(render(argumentsOf(run.out)).code, renderOk) << "its line runs as well";
+}
+
+// Why an output cannot be written or an input read, in the host's own words; an input that
+// is there but no regular file is refused before anything is written.
+TEST_F(RenderOutputs, EachFailureIsToldByItsTrueReason) {
+    putFile("file", {1});
+    putFile("half.plt", paletteFileBytes(Palette{}));
+    ASSERT_EQ(mkfifo("half.bld", 0600), 0);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(mkfifo("fifo.plt", 0600), 0);
+    std::filesystem::create_directories("dir.plt");
+    symlink("loop", "loop");
+    const std::string longName(256, 'n');
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string told;
+        int faultError = 0; // a file system that refuses with this error
+    };
+    std::vector<Case> cases = {
+        {{"--seed", "3", "--png", longName}, renderWriteFailed, ": name too long"},
+        {{"--seed", "3", "--png", "loop"}, renderWriteFailed, "loop: too many levels of links"},
+        {{"--seed", "3", "--png", "file/x.png"}, renderWriteFailed, "file/x.png: not a folder"},
+        {{"--seed", "3", "--out", "x"}, renderWriteFailed, "x.bld: read-only file system", EROFS},
+        {{"--seed", "3", "--png", "x.png"}, renderWriteFailed, "x.png: permission denied", EACCES},
+        {{"--seed", "3", "--palette-file", longName, "--png", "p.png"},
+         renderUsageError,
+         ": name too long"},
+        {{"--seed", "3", "--palette-file", "loop", "--png", "p.png"},
+         renderUsageError,
+         "cannot read loop: too many levels of links"},
+        {{"--seed", "3", "--palette-file", "file/x.plt", "--png", "p.png"},
+         renderUsageError,
+         "cannot read file/x.plt: not a folder"},
+        {{"--seed", "3", "--palette-file", "pipe", "--png", "p.png"},
+         renderUsageError,
+         "cannot read pipe: not a regular file"},
+        {{"--seed", "3", "--palette-file", "dir.plt", "--png", "p.png"},
+         renderUsageError,
+         "cannot read dir.plt: not a regular file"},
+        {{"--from", "fifo", "--png", "p.png"},
+         renderUsageError,
+         "cannot read fifo.plt: not a regular file"},
+        {{"--from", "dir", "--png", "p.png"},
+         renderUsageError,
+         "cannot read dir.plt: not a regular file"},
+        {{"--from", "half", "--png", "p.png"},
+         renderUsageError,
+         "cannot read half.bld: not a regular file"},
+    };
+    if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({{"--seed", "3", "--palette-file", "null", "--png", "p.png"},
+                         renderUsageError,
+                         "cannot read null: not a regular file"});
+    }
+    const std::set<std::string> before = listing();
+    for (const Case &c : cases) {
+        host_files::simulatedFileFaults().refuseCreate = c.faultError;
+        const RenderRun run = render(c.arguments);
+        host_files::simulatedFileFaults() = {};
+        EXPECT_EQ(run.code, c.code) << c.told;
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(listing(), before) << c.told;
+    }
+}
+
+// A palette file that is not one as the generator saves it is named on standard error, as the
+// damaged files of --from are, and used as it reads; only one byte past a good file's size
+// is ever read, so that a huge file costs nothing.
+TEST_F(RenderOutputs, ADamagedPaletteFileIsNamed) {
+    putFile("empty.plt", {});
+    Bytes good = paletteFileBytes(Palette{});
+    putFile("short.plt", Bytes(good.begin(), good.begin() + 100));
+    putFile("huge.plt", good);
+    std::filesystem::resize_file("huge.plt", 3'000'000'000); // sparse: no room taken
+    const struct {
+        std::string file;
+        std::string told;
+    } cases[] = {
+        {"empty.plt", "render: empty.plt: 0 of 777 bytes\n"},
+        {"short.plt", "render: short.plt: 100 of 777 bytes\n"},
+        {"huge.plt", "render: huge.plt: 3000000000 bytes, not 777\n"},
+        // Its size reads as 0, but it holds more than a palette file.
+        {"/proc/self/status",
+         "render: /proc/self/status: more than 777 bytes; not the header of a palette file\n"},
+    };
+    for (const auto &c : cases) {
+        const RenderRun run = render({"--seed", "3", "--palette-file", c.file, "--png", "p.png"});
+        EXPECT_EQ(run.code, renderOk) << c.file;
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_TRUE(startsWithPng(bytesOf("p.png"))) << c.file;
+    }
+}
+
+// The words of a line as bash reads them, the line's first word standing for a command
+// that lists the others.
+std::vector<std::string> wordsAsBashReadsThem(const std::string &line) {
+    setenv("REDRAW_LINE", line.c_str(), 1);
+    FILE *listed = popen(R"(bash -c 'render() { printf "%s\0" "$@"; }; eval "$REDRAW_LINE"')", "r");
+    std::vector<std::string> words(1);
+    for (int c; listed != nullptr && (c = fgetc(listed)) != EOF;) {
+        if (c == '\0') {
+            words.emplace_back();
+        } else {
+            words.back() += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(listed == nullptr ? -1 : pclose(listed), 0) << line;
+    words.pop_back();
+    return words;
+}
+
+bool holdsControl(const std::string &text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A name with a newline or ESC stays on its line and never reaches the terminal raw: the
+// printed line quotes it so that a shell still reads the name back, and a message shows it
+// escaped.
+TEST_F(RenderOutputs, ControlCharactersInNamesAreQuotedAndEscaped) {
+    const struct {
+        std::string name;
+        std::string escaped; // as a message shows it
+    } cases[] = {
+        {"two\nlines", "two\\nlines"}, {"\x1b[31mred", "\\033[31mred"}, {"tab\there", "tab\\there"},
+        {"bell\a1", "bell\\0071"}, // a digit after the escape is not taken into it
+        {"del\x7f", "del\\177"},       {"it's\\\x01", "it's\\\\001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.escaped);
+        const RenderRun run = render({"--seed", "3", "--out", c.name, "--png", c.name + ".png"});
+        ASSERT_EQ(run.code, renderOk) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(run.out.ends_with("\n"));
+        EXPECT_FALSE(holdsControl(run.out.substr(0, run.out.size() - 1))) << run.out;
+        const std::vector<std::string> words = wordsAsBashReadsThem(run.out);
+        EXPECT_EQ(valueOf(words, "--out"), c.name);
+        EXPECT_EQ(valueOf(words, "--png"), c.name + ".png");
+        EXPECT_EQ(bytesOf(c.name + ".bld").size(), pixelFileSize);
+
+        for (const std::vector<std::string> &wrong :
+             {std::vector<std::string>{"--seed", "3", "--png", c.name + "/a.png"},
+              {"--seed", "3", "--palette-file", c.name, "--out", "a"},
+              {"--seed", "3", "--out", "a", c.name},
+              {"--from", c.name + "2", "--png", "a.png"}}) {
+            const RenderRun refused = render(wrong);
+            EXPECT_NE(refused.code, renderOk);
+            EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+            EXPECT_FALSE(holdsControl(refused.err.substr(0, refused.err.size() - 1)))
+                << refused.err;
+            EXPECT_NE(refused.err.find(c.escaped), std::string::npos) << refused.err;
+        }
+    }
 }
 
 } // namespace

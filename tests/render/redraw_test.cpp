@@ -63,10 +63,13 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
         std::int64_t timeOfDay = noon;
     };
     const std::vector<Case> cases = {
-        {"julia, defaults", runJuliaPatterns, [](Settings &) {}, {}},
-        {"mandel, defaults", runMandelPatterns, [](Settings &) {}, {"--kind", "mandel"}},
+        {"julia, defaults", [] { runJuliaPatterns(nullptr); }, [](Settings &) {}, {}},
+        {"mandel, defaults",
+         [] { runMandelPatterns(nullptr); },
+         [](Settings &) {},
+         {"--kind", "mandel"}},
         {"julia, every setting changed",
-         runJuliaPatterns,
+         [] { runJuliaPatterns(nullptr); },
          [](Settings &s) {
              s.minColorStep = 5;
              s.maxColorStep = 9;
@@ -78,7 +81,7 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
          {"--min-step", "5", "--max-step", "9", "--iterations", "50", "--filter", "0",
           "--real-axis", "-1.2,1.7,0.2", "--imag-axis", "-0.7,1.1,0.45"}},
         {"mandel, a fixed palette and a negative step range",
-         runMandelPatterns,
+         [] { runMandelPatterns(nullptr); },
          [](Settings &s) {
              s.autoPalette = false;
              s.paletteNumber = 40;
@@ -87,7 +90,7 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
          },
          {"--kind", "mandel", "--palette", "40", "--max-step", "-3", "--iterations", "300"}},
         {"julia, a time of day whose seed draws palette 6 and its 765 colours",
-         runJuliaPatterns,
+         [] { runJuliaPatterns(nullptr); },
          [](Settings &) {},
          {},
          seedDrawingPalette6()},

@@ -2,7 +2,7 @@
 // the file faults cleared before and after.
 #pragma once
 
-#include "platform/files.h"
+#include "platform/host/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,11 @@ class ScratchFolder : public testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         std::filesystem::current_path(folder);
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
     }
 
     void TearDown() override {
-        simulatedFileFaults() = FileFaults{};
+        host_files::simulatedFileFaults() = {};
         std::filesystem::current_path(previous);
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
@@ -62,6 +62,15 @@ class ScratchFolder : public testing::Test {
     static std::vector<std::uint8_t> contents(const std::string &name) {
         std::ifstream in(utf8Path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Bytes that differ from their neighbours, so that a piece out of place shows.
+    static std::vector<std::uint8_t> countingBytes(std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+        return bytes;
     }
 
     static void putFile(const std::string &name, const std::vector<std::uint8_t> &bytes) {

@@ -6,6 +6,16 @@ set_target_properties(generator viewer PROPERTIES WIN32_EXECUTABLE ON)
 set_target_properties(generator viewer render PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                          ${CMAKE_BINARY_DIR})
 
+# Each program carries its manifest (tools/windows/programs.manifest): run as the user, made
+# for Windows 7 to 11, and names past 260 characters where the system allows them.
+enable_language(RC)
+foreach(program generator viewer render)
+  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tools/windows/programs.rc)
+endforeach()
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/tools/windows/programs.rc TARGET_DIRECTORY generator viewer
+             render APPEND PROPERTY OBJECT_DEPENDS
+             ${CMAKE_SOURCE_DIR}/tools/windows/programs.manifest)
+
 set(zipFolder ${CMAKE_BINARY_DIR}/zip/kaleidoscope)
 set(zipFile ${CMAKE_BINARY_DIR}/kaleidoscope-windows-x64.zip)
 # The font's licence, and those of the libraries and runtimes linked in (gathered by
@@ -29,3 +39,8 @@ add_custom_target(windows_zip ALL DEPENDS ${zipFile})
 add_test(NAME windows_imports
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/windows/check-imports.sh $<TARGET_FILE:generator>
                  $<TARGET_FILE:viewer> $<TARGET_FILE:render>)
+
+# Long names on real Windows need the manifest's word in each program.
+add_test(NAME windows_manifest
+         COMMAND bash -c "for program; do grep -q '<longPathAware[^>]*>true</longPathAware>' \"$program\" || { echo \"$program: no longPathAware\"; exit 1; }; done"
+                 check $<TARGET_FILE:generator> $<TARGET_FILE:viewer> $<TARGET_FILE:render>)

@@ -251,4 +251,14 @@ int getpid() {
     return static_cast<int>(GetCurrentProcessId());
 }
 
+bool processRunning(int processNumber) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processNumber));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED; // another user's
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 } // namespace posix_files

@@ -1,10 +1,10 @@
-// The POSIX file calls that the file services make, on Windows' wide-character API: names
+// The POSIX file calls that the host file layer makes, on Windows' wide-character API: names
 // are UTF-8, converted for each call, so every name works and not only those of the
 // current code page. Files open in binary mode; placing a file without replacing uses
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING, and flushing uses FlushFileBuffers.
 //
-// Included by the file services in place of <fcntl.h>, <sys/stat.h> and <unistd.h>, after
-// the standard headers. The flag and mode values are those of Windows' C runtime.
+// Included by the host file layer (host_files.cpp) in place of <fcntl.h>, <sys/stat.h> and
+// <unistd.h>, after the standard headers. The flag and mode values are those of Windows' C runtime.
 #pragma once
 
 #include <cerrno>
@@ -51,6 +51,8 @@ ssize_t readlink(const char *name, char *buffer, std::size_t size);
 char *realpath(const char *name, char *resolved);
 int unlink(const char *name);
 int getpid();
+// Whether a process of that number runs now, as POSIX's kill(pid, 0) tells.
+bool processRunning(int processNumber);
 #pragma GCC diagnostic pop
 
 } // namespace posix_files
@@ -113,19 +115,3 @@ constexpr bool S_ISDIR(unsigned mode) {
 constexpr bool S_ISLNK(unsigned mode) {
     return (mode & S_IFMT) == S_IFLNK;
 }
-
-// Windows' C runtime has no SIGHUP: Ctrl+Break is its other signal that ends a program.
-#ifndef SIGHUP
-#define SIGHUP SIGBREAK
-#endif
-
-// Errors that Windows never reports, with numbers of their own.
-#ifndef EDQUOT
-#define EDQUOT 10001
-#endif
-#ifndef ETXTBSY
-#define ETXTBSY 10002
-#endif
-#ifndef ELOOP
-#define ELOOP 10003
-#endif

@@ -1,8 +1,10 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
+#include "generator/escape.h"
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
+#include "tests/generator/engine/pattern_loops.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +91,13 @@ TEST_F(Pace, EscEndsTheCellWaitAtOnce) {
             machine.type(keys, at);
         }
         resetPace();
-        EXPECT_EQ(runProgram(machine, {},
-                             [] {
-                                 setVideoMode(graphicsMode);
-                                 drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30);
-                             }),
-                  0);
+        EXPECT_EQ(
+            runProgram(machine, {},
+                       [] {
+                           setVideoMode(graphicsMode);
+                           drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, checkEscape);
+                       }),
+            0);
         EXPECT_EQ(machine.clock, c.endsAt);
         EXPECT_EQ(machine.mode, c.mode);
     }
@@ -104,7 +107,7 @@ TEST_F(Pace, EscEndsTheCellWaitAtOnce) {
 // passed since the previous one, also across calls of the pattern loops.
 TEST_F(Pace, NoMoreThanThreePatternsASecond) {
     settings.delayCount = 0;
-    for (void (*loop)() : {runJuliaPatterns, runMandelPatterns}) {
+    for (void (*loop)() : {juliaLoop, mandelLoop}) {
         HeadlessMachine local;
         local.timeLimit = forever;
         resetPace();
@@ -126,7 +129,7 @@ TEST_F(Pace, SlowPatternsAreNotHeld) {
     settings.delayCount = 100;
     incrementNanos = 1000.0; // 0.4 s a pattern
     m.type("k", 500'000);
-    ASSERT_EQ(runProgram(m, {}, runMandelPatterns), 0);
+    ASSERT_EQ(runProgram(m, {}, mandelLoop), 0);
     EXPECT_EQ(paceRecord().completedPatterns, 2);
     EXPECT_EQ(m.clock, 800'000);
 }
@@ -137,10 +140,10 @@ TEST_F(Pace, ANewMachineStartsWithoutAHold) {
         HeadlessMachine earlier;
         earlier.clock = 5'000'000;
         earlier.type("k");
-        ASSERT_EQ(runProgram(earlier, {}, runJuliaPatterns), 0);
+        ASSERT_EQ(runProgram(earlier, {}, juliaLoop), 0);
     }
     m.type("k");
-    ASSERT_EQ(runProgram(m, {}, runJuliaPatterns), 0);
+    ASSERT_EQ(runProgram(m, {}, juliaLoop), 0);
     EXPECT_EQ(m.clock, 0) << "the clock of another machine holds nothing here";
 }
 

@@ -4,11 +4,14 @@
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
+#include "tests/generator/engine/pattern_loops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -218,7 +221,7 @@ FrameBuffer pictureOf(Kind kind, const Draws &d) {
 }
 
 void (*loopOf(Kind kind))() {
-    return kind == Kind::julia ? runJuliaPatterns : runMandelPatterns;
+    return kind == Kind::julia ? juliaLoop : mandelLoop;
 }
 
 // Two patterns, the second one 0.4 s after the first (a wait of 0.1 ms a cell); a key typed
@@ -259,7 +262,7 @@ TEST_F(Patterns, RandomDrawsFollowTheirOrderAndSeeding) {
 TEST_F(Patterns, AKeyWaitingAtAPatternStartIsWipedButStillEndsTheLoop) {
     m.type("x");
     m.pollEvents();
-    ASSERT_EQ(run(runJuliaPatterns), 0);
+    ASSERT_EQ(run(juliaLoop), 0);
     EXPECT_EQ(paceRecord().completedPatterns, 1);
     EXPECT_TRUE(keyPressed());
     EXPECT_EQ(readKey(), 3) << "the wiped entry reads as character 3";
@@ -301,6 +304,41 @@ TEST_F(Patterns, EscEndsTheProgramAfterTheCurrentColumn) {
     }
 }
 
+// The pattern loops know nothing of keys beyond the pace: whatever is to happen between
+// columns is handed in, and is called once after each column, that column already drawn.
+TEST_F(Patterns, TheAfterColumnCallComesOncePerDrawnColumn) {
+    // Pixels drawn when each call comes; no cell of this look has the colour 0xEE.
+    static std::vector<long> drawnAtCall;
+    const auto note = [] {
+        drawnAtCall.push_back(std::count_if(frameBuffer().begin(), frameBuffer().end(),
+                                            [](std::uint8_t p) { return p != 0xEE; }));
+    };
+    std::vector<long> columnByColumn;
+    for (long column = 1; column <= 80; ++column) {
+        columnByColumn.push_back(column * 50 * 16);
+    }
+    for (const Kind kind : {Kind::julia, Kind::mandel}) {
+        SCOPED_TRACE(kind == Kind::julia ? "julia" : "mandel");
+        drawnAtCall.clear();
+        m.frameBuffer.fill(0xEE);
+        m.type("\x1b");
+        if (kind == Kind::julia) {
+            drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, {centreLayout, 3, 8}, note);
+        } else {
+            drawMandelPattern({-1.5, -1.2, 0.6, 1.2}, 30, {centreLayout, 3, 8}, note);
+        }
+        EXPECT_EQ(drawnAtCall, columnByColumn);
+        EXPECT_TRUE(keyPressed()) << "Esc is left to the caller";
+        EXPECT_EQ(readKey(), 27);
+
+        // Without a call the whole pattern is drawn, Esc or not.
+        m.type("\x1b");
+        drawPattern(PatternParameters{});
+        EXPECT_TRUE(keyPressed());
+        readKey();
+    }
+}
+
 TEST_F(Patterns, ThePictureGrowsColumnByColumnOnTheScreen) {
     // A machine that notes every distinct picture it would show.
     struct Watcher : HeadlessMachine {
@@ -313,7 +351,7 @@ TEST_F(Patterns, ThePictureGrowsColumnByColumnOnTheScreen) {
     setMachine(&watcher);
     watcher.frameBuffer.fill(0xEE);
     settings.wrapFilter = 1;
-    drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, {centreLayout, 3, 8});
+    drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, {centreLayout, 3, 8}, checkEscape);
     EXPECT_EQ(watcher.shown.size(), 80u);
 }
 

@@ -1,4 +1,7 @@
 #include "generator/main_loop.h"
+#include "generator/screens/help_and_palette.h"
+#include "generator/screens/prompts.h"
+#include "generator/screens/real_conversion.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
 #include "platform/headless/headless.h"

@@ -82,6 +82,103 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcKeys) {
     }
 }
 
+// One decoder's answer: "wait" for more bytes, or the length taken and the key ("none" for
+// bytes that make no key).
+std::string describe(const terminal::DecodedKey &decoded) {
+    if (decoded.length == 0) {
+        return "wait";
+    }
+    const std::string key = decoded.key ? std::to_string(decoded.key->character) + "/" +
+                                              std::to_string(decoded.key->scanCode)
+                                        : "none";
+    return std::to_string(decoded.length) + ": " + key;
+}
+
+struct DecoderCase {
+    std::string bytes;
+    bool complete; // no more bytes come
+    const char *decoded;
+};
+
+void expectDecoded(terminal::DecodedKey (*decoder)(std::string_view, bool),
+                   const std::vector<DecoderCase> &cases) {
+    for (const DecoderCase &c : cases) {
+        EXPECT_EQ(describe(decoder(c.bytes, c.complete)), c.decoded)
+            << testing::PrintToString(c.bytes) << (c.complete ? ", complete" : "");
+    }
+}
+
+TEST(KeyDecoder, ControlSequences) {
+    expectDecoded(terminal::decodeCsi,
+                  {
+                      {"\x1b[A", false, "3: 0/72"},
+                      {"\x1b[Dx\x1b[A", false, "3: 0/75"},      // the key's own bytes only
+                      {"\x1b[1;5D", false, "6: 0/115"},         // Ctrl+Left
+                      {"\x1b[;5D", false, "5: 0/115"},          // an empty first number
+                      {"\x1b[3~", false, "4: 0/83"},            // Del
+                      {"\x1b[3;5~", false, "6: 0/147"},         // Ctrl+Del
+                      {"\x1b[24~", false, "5: 0/134"},          // F12
+                      {"\x1b[1;3P", false, "6: 0/104"},         // Alt+F1
+                      {"\x1b[Z", false, "3: 0/15"},             // Shift+Tab
+                      {"\x1b[[A", false, "4: 0/59"},            // F1 of the Linux console
+                      {"\x1b[[E", false, "4: 0/63"},            // F5 of the Linux console
+                      {"\x1b[[1A", false, "5: none"},           // no such key
+                      {"\x1b[16~", false, "5: none"},           // a gap between F5 and F6
+                      {"\x1b[99999999999~", false, "14: none"}, // a number beyond every key
+                      {"\x1b[<0;3;4M", false, "9: none"},       // a mouse report
+                      {"\x1b[200~", false, "6: none"},          // a paste mark
+                      {"\x1b[1;", false, "wait"},
+                      {"\x1b[1;", true, "4: none"}, // cut short: dropped
+                      {"\x1b[", false, "wait"},
+                      {"\x1b[", true, "2: 0/26"}, // Alt+[
+                      {"\x1b[[", true, "3: none"},
+                  });
+}
+
+TEST(KeyDecoder, ThreeByteSequences) {
+    expectDecoded(terminal::decodeSs3, {
+                                           {"\x1bOP", false, "3: 0/59"},  // F1
+                                           {"\x1bOS", false, "3: 0/62"},  // F4
+                                           {"\x1bOA", false, "3: 0/72"},  // Up in application mode
+                                           {"\x1bOH", false, "3: 0/71"},  // Home
+                                           {"\x1bOM", false, "3: 13/28"}, // Enter on the keypad
+                                           {"\x1bOx", false, "3: none"},
+                                           {"\x1bOPA", false, "3: 0/59"},
+                                           {"\x1bO", false, "wait"},
+                                           {"\x1bO", true, "2: 0/24"}, // Alt+O
+                                       });
+}
+
+TEST(KeyDecoder, EscAloneOrWithACharacter) {
+    const std::string esc = "\x1b";
+    expectDecoded(terminal::decodeEscKey, {
+                                              {esc, false, "wait"},
+                                              {esc, true, "1: 27/1"},
+                                              {esc + "d", false, "2: 0/32"}, // Alt+D
+                                              {esc + "X", false, "2: 0/45"},
+                                              {esc + "5", false, "2: 0/124"},
+                                              {esc + "\x7f", false, "2: 0/14"}, // Alt+Backspace
+                                              {esc + " ", false, "2: 32/57"},   // Alt+Space
+                                              {esc + "\r", false, "2: none"},   // Alt+Enter
+                                              {esc + esc, false, "1: 27/1"},
+                                              {esc + "\t", false, "1: 27/1"},
+                                              {esc + "\xc3\xa4", false, "1: 27/1"},
+                                          });
+}
+
+TEST(KeyDecoder, Utf8Characters) {
+    expectDecoded(terminal::decodeUtf8, {
+                                            {"\xc3\xa4", false, "2: 132/0"},    // ä
+                                            {"\xce\xb1x", false, "2: 224/0"},   // α
+                                            {"\xe2\x82\xac", false, "3: none"}, // €
+                                            {"\xf0\x9f\x98\x80", false, "4: none"},
+                                            {"\xc3", false, "wait"},
+                                            {"\xe2\x82", false, "wait"},
+                                            {"\xc3", true, "1: none"},
+                                            {"\xc3\x1b", false, "1: none"}, // cut short
+                                        });
+}
+
 TEST(KeyDecoder, AStartedSequenceWaitsForItsRest) {
     KeyDecoder decoder;
     decoder.feed("x\x1b");

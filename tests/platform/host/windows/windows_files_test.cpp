@@ -1,7 +1,8 @@
 // The file services on Windows: UTF-8 names reach the wide-character API intact, and
 // render's output rules hold for Windows' own spellings of a file and its devices.
 #include "files/picture_files.h"
-#include "platform/files.h"
+#include "files/writers.h"
+#include "platform/pc/file_handles.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"
 
@@ -25,7 +26,7 @@ TEST_F(WindowsFiles, Utf8NamesAreTheFilesNames) {
         ASSERT_TRUE(writeFileSafely(name, bytes).ok());
         EXPECT_TRUE(fs::exists(utf8Path(name)));
         EXPECT_TRUE(nameTaken(name));
-        EXPECT_EQ(writeFileSafely(name, {}).error, errorFileExists) << "never replaced";
+        EXPECT_EQ(writeFileSafely(name, {}).error, EEXIST) << "never replaced";
 
         const std::int16_t handle = openByName(name);
         ASSERT_GE(handle, 0);
@@ -67,6 +68,20 @@ TEST_F(WindowsFiles, RenderKnowsAFileByAnyOfItsWindowsNames) {
     }
     EXPECT_EQ(bytesOf("good.plt"), before);
     EXPECT_EQ(listing(), (std::set<std::string>{"good.bld", "good.plt", "sub"}));
+}
+
+// Before any of them exists, as after: names that Windows takes for one file are one output.
+TEST_F(WindowsFiles, RenderKnowsANewFileByAnyOfItsWindowsNames) {
+    fs::create_directory("sub");
+    for (const std::string png : {"X.PLT", "x.plt.", "x.plt ", "x.BLD", "sub\\..\\x.Plt . "}) {
+        const RenderRun run = render({"--seed", "3", "--out", "x", "--png", png});
+        EXPECT_EQ(run.code, renderUsageError) << png;
+        EXPECT_NE(run.err.find("both write the file"), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), std::set<std::string>{"sub"}) << png;
+    }
+    const RenderRun run = render({"--seed", "3", "--out", "sub/x", "--png", "SUB\\X.plt"});
+    EXPECT_EQ(run.code, renderUsageError) << run.err;
+    EXPECT_TRUE(fs::is_empty("sub"));
 }
 
 TEST_F(WindowsFiles, RenderRefusesAFolderAndWritesIntoADevice) {

@@ -1,4 +1,5 @@
-#include "platform/files.h"
+// The emulated PC's file handles: DOS results on the host's files.
+#include "platform/pc/file_handles.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,10 @@
 
 namespace {
 
-using Files = ScratchFolder;
+using FileHandles = ScratchFolder;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes countingBytes(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    }
-    return bytes;
-}
-
-TEST_F(Files, OpeningGivesAHandleOrTheErrorNegated) {
+TEST_F(FileHandles, OpeningGivesAHandleOrTheErrorNegated) {
     putFile("there", {1, 2, 3});
     std::filesystem::create_directory("folder");
 #ifndef _WIN32
@@ -63,7 +56,7 @@ TEST_F(Files, OpeningGivesAHandleOrTheErrorNegated) {
     closeFile(handle);
 }
 
-TEST_F(Files, ReadingGivesFewerBytesAtTheEndThenNone) {
+TEST_F(FileHandles, ReadingGivesFewerBytesAtTheEndThenNone) {
     putFile("data", countingBytes(40000));
     const std::int16_t handle = openByName("data");
     ASSERT_GE(handle, 0);
@@ -81,7 +74,7 @@ TEST_F(Files, ReadingGivesFewerBytesAtTheEndThenNone) {
     EXPECT_EQ(readBlock(handle, 1, buffer.data()), -errorInvalidHandle);
 }
 
-TEST_F(Files, CreatingEmptiesOrRefusesAnExistingFile) {
+TEST_F(FileHandles, CreatingEmptiesOrRefusesAnExistingFile) {
     putFile("old", countingBytes(100));
     std::int16_t handle = createFile("old", 0);
     ASSERT_GE(handle, 0);
@@ -101,7 +94,7 @@ TEST_F(Files, CreatingEmptiesOrRefusesAnExistingFile) {
     EXPECT_EQ(status.st_mode & 0222, 0u);
 }
 
-TEST_F(Files, SeekingFromEachOrigin) {
+TEST_F(FileHandles, SeekingFromEachOrigin) {
     putFile("data", countingBytes(1000));
     const std::int16_t handle = openFile("data", accessReadWrite);
     ASSERT_GE(handle, 0);
@@ -137,10 +130,10 @@ TEST_F(Files, SeekingFromEachOrigin) {
     EXPECT_EQ(position, static_cast<std::uint32_t>(errorInvalidHandle));
 }
 
-TEST_F(Files, AFullDiskTakesWhatFitsThenRefuses) {
+TEST_F(FileHandles, AFullDiskTakesWhatFitsThenRefuses) {
     const std::int16_t handle = createFile("data", 0);
     ASSERT_GE(handle, 0);
-    simulatedFileFaults().roomLeft = 10;
+    host_files::simulatedFileFaults().roomLeft = 10;
     const Bytes bytes = countingBytes(8);
     EXPECT_EQ(writeBlock(handle, 8, bytes.data()), 8);
     EXPECT_EQ(writeBlock(handle, 8, bytes.data()), 2);
@@ -151,7 +144,7 @@ TEST_F(Files, AFullDiskTakesWhatFitsThenRefuses) {
     EXPECT_EQ(contents("data").size(), 10u);
 }
 
-TEST_F(Files, RenamingNeverReplaces) {
+TEST_F(FileHandles, RenamingNeverReplaces) {
     putFile("a", {1});
     putFile("b", {2});
     EXPECT_EQ(renameFile("a", "b"), -errorFileExists);
@@ -166,67 +159,6 @@ TEST_F(Files, RenamingNeverReplaces) {
     symlink("nowhere", "dangling");
     EXPECT_TRUE(nameTaken("dangling"));
 #endif
-}
-
-TEST_F(Files, WritingSafelyLeavesTheWholeFileOrNothing) {
-    const Bytes bytes = countingBytes(70000); // more than two blocks
-    struct Case {
-        const char *what;
-        FileFaults faults;
-        bool existing;
-        std::int16_t error;
-    };
-    const Case cases[] = {
-        {"plain", {}, false, 0},
-        {"empty disk room", {false, 0}, false, errorDiskFull},
-        {"room for part", {false, 40000}, false, errorDiskFull},
-        {"room for all but one byte", {false, 69999}, false, errorDiskFull},
-        {"exact room", {false, 70000}, false, 0},
-        {"read-only folder", {true, -1}, false, errorAccessDenied},
-        {"name taken", {}, true, errorFileExists},
-    };
-    for (const Case &c : cases) {
-        std::filesystem::remove("out");
-        if (c.existing) {
-            putFile("out", {9, 9});
-        }
-        simulatedFileFaults() = c.faults;
-        const FileResult result = writeFileSafely("out", bytes);
-        simulatedFileFaults() = FileFaults{};
-        EXPECT_EQ(result.error, c.error) << c.what;
-        if (c.error == 0) {
-            EXPECT_TRUE(result.ok());
-            EXPECT_EQ(contents("out"), bytes) << c.what;
-            EXPECT_EQ(listing(), std::set<std::string>{"out"}) << c.what;
-        } else if (c.existing) {
-            EXPECT_EQ(contents("out"), (Bytes{9, 9})) << c.what;
-            EXPECT_EQ(listing(), std::set<std::string>{"out"}) << c.what;
-        } else {
-            EXPECT_EQ(listing(), std::set<std::string>{}) << c.what << ": no file, no leftovers";
-        }
-    }
-    EXPECT_EQ(writeFileSafely("nofolder/out", bytes).error, errorPathNotFound);
-}
-
-TEST_F(Files, WritingSafelyIntoAnotherFolder) {
-    std::filesystem::create_directory("pictures");
-    ASSERT_TRUE(writeFileSafely("pictures/out", countingBytes(5)).ok());
-    EXPECT_EQ(contents("pictures/out"), countingBytes(5));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("pictures"),
-                            std::filesystem::directory_iterator()),
-              1);
-}
-
-TEST_F(Files, ARealReadOnlyFolderRefusesTheWrite) {
-    std::filesystem::create_directory("locked");
-    std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
-    if (access("locked", W_OK) == 0) {
-        GTEST_SKIP() << "permissions do not stop this user; the simulated fault covers it";
-    }
-    const FileResult result = writeFileSafely("locked/out", countingBytes(5));
-    EXPECT_EQ(result.error, errorAccessDenied);
-    EXPECT_EQ(result.reason(), "permission denied");
 }
 
 TEST(FileErrors, DescribedInWords) {

@@ -1,4 +1,4 @@
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 
 #include "generator/engine/grid.h"
 #include "generator/engine/pace.h"

@@ -1,6 +1,7 @@
-#include "generator/engine/fine_grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 
 #include "generator/engine/grid.h"
+#include "generator/engine/shown_pattern.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include "generator/engine/patterns.h"
 #include "generator/engine/plotter.h"
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/point_counts.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,11 +6,11 @@
 // This file is compiled once for every instruction set Highway targets (SSE4, AVX2,
 // AVX-512, ...); the best one the processor has is chosen when the program runs.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "generator/engine/point_counts_simd.cpp"
+#define HWY_TARGET_INCLUDE "generator/engine/many_points/point_counts_simd.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/point_counts.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/point_counts.h"
 
 #include "generator/engine/point_kernels.h"
 

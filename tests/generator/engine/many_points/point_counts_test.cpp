@@ -1,6 +1,6 @@
 // The vectorized and threaded counting against the per-point kernels, point for point.
 #include "generator/engine/grid.h"
-#include "generator/engine/point_counts.h"
+#include "generator/engine/many_points/point_counts.h"
 
 #include <gtest/gtest.h>
 #include <hwy/highway.h>

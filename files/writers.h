@@ -1,0 +1,109 @@
+// Writing files so that no half-written file is ever left under the name written: a whole
+// file, or a set of files that appear together or not at all, made in memory first; or a
+// file too large for that, streamed piece by piece. All on the host's file calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct FileResult {
+    int error = 0; // 0 when it worked, else the host's error number (errno)
+    bool ok() const { return error == 0; }
+    std::string reason() const;
+};
+
+// A complete file written under a temporary name in the folder of `target`, waiting to be
+// put in place.
+struct StagedFile {
+    std::string target;
+    std::string temporary; // empty once placed or discarded
+};
+
+// Writes `bytes` to a new temporary file beside `target` and flushes it to the disk. On
+// failure nothing is left behind.
+FileResult stageFile(const std::string &target, std::span<const std::uint8_t> bytes,
+                     StagedFile &staged);
+// What placing a file does when its name is taken: refuse (EEXIST), or replace the file of
+// that name in one step, so that the name always holds either file whole.
+enum class WhenTaken { refuse, replace };
+
+// Renames a staged file to its target. The temporary file is removed when this fails.
+FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken = WhenTaken::refuse);
+void discardStagedFile(StagedFile &staged);
+// The file `name` appears complete, or not at all; by default an existing file of that name
+// is never replaced (EEXIST).
+FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
+                           WhenTaken whenTaken = WhenTaken::refuse);
+
+struct FileToWrite {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Every file appears complete, or none of them: all are staged first, then placed, and when
+// one cannot be placed those placed before it are removed again. On failure `failed` (when
+// given) receives the index of the file that could not be written.
+FileResult writeFilesTogether(std::span<const FileToWrite> files,
+                              WhenTaken whenTaken = WhenTaken::refuse,
+                              std::size_t *failed = nullptr);
+
+// The general form of writeFilesTogether: each file with where it goes and its index in the
+// caller's list, and the writes that cannot wait or be undone (into a device or a FIFO) run
+// once every file is staged; when they fail, no file is placed.
+struct PendingFile {
+    std::string path;
+    std::span<const std::uint8_t> bytes;
+    std::size_t index = 0;
+};
+struct SetResult {
+    FileResult result;
+    std::size_t failed = 0; // the caller's index of the file that failed
+};
+SetResult writeTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
+                        const std::function<SetResult()> &beforePlacing);
+
+// Writes the bytes straight into what `path` names (a device or a FIFO), which must stay what
+// it is: never replaced or emptied.
+FileResult writeInto(const std::string &path, std::span<const std::uint8_t> bytes);
+
+// ---- a file written piece by piece ----
+
+// A file too large to be made in memory first: written piece by piece under a temporary name
+// beside its target, and put in place only when complete; or, for a device or a FIFO,
+// straight into it. A file never placed is removed.
+class StreamedFile {
+  public:
+    enum class Way { replace, writeInto };
+    explicit StreamedFile(const std::string &target, Way way = Way::replace);
+    ~StreamedFile();
+    StreamedFile(const StreamedFile &) = delete;
+    StreamedFile &operator=(const StreamedFile &) = delete;
+
+    // The first failure so far (creating the file, or writing to it).
+    FileResult result() const { return result_; }
+    // Adds the bytes; false once anything has failed.
+    bool append(std::span<const std::uint8_t> bytes);
+    // Flushes the file to the disk, closes it and renames it to the target; on failure the
+    // temporary file is removed.
+    FileResult place(WhenTaken whenTaken = WhenTaken::refuse);
+
+  private:
+    void close();
+    StagedFile staged_;
+    bool writesInto_ = false;
+    int descriptor_ = -1;
+    FileResult result_;
+};
+
+// Removes the temporary files beside `target` that a writer of it left when it was killed
+// (SIGKILL, which no program can catch), those of a process that no longer runs; never those
+// of a process still running.
+void removeAbandonedTemporaries(const std::string &target);
+
+// Removes the temporary files of every file being written. Safe in a signal handler: the
+// program ended by a signal leaves nothing half-written behind.
+void removeTemporaryFiles();

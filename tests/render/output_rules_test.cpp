@@ -1,0 +1,291 @@
+// Outputs that replace what they name: devices and FIFOs are written into, links are
+// followed, folders are refused; and the temporary files that a signal ending the program
+// must not leave behind.
+#include "render/outputs.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Outputs = ScratchFolder;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// A character device of the scratch folder's own, as the superuser may make one.
+bool makeDevice(const char *name, unsigned minor) {
+    return mknod(name, S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+bool isKind(const char *name, mode_t kind) {
+    struct stat status {};
+    return lstat(name, &status) == 0 && (status.st_mode & S_IFMT) == kind;
+}
+
+TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
+    putFile("file", {1});
+    fs::create_directories("folder/inner");
+    mkfifo("pipe", 0600);
+    symlink("file", "toFile");
+    symlink("toFile", "toLink");
+    symlink("not-yet", "dangling");
+    symlink("../made", "folder/up");
+    symlink("folder", "toFolder");
+    symlink("pipe", "toPipe");
+    symlink("loop", "loop");
+    const std::string file = fs::canonical("file").string();
+    struct Case {
+        std::string name;
+        OutputKind kind;
+        OutputWay way;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"new", OutputKind::missing, OutputWay::replaceAtomically, "new", 0},
+        {"nofolder/new", OutputKind::missing, OutputWay::replaceAtomically, "nofolder/new", 0},
+        {"file", OutputKind::regularFile, OutputWay::replaceAtomically, "file", 0},
+        {"folder", OutputKind::directory, OutputWay::refuse, "folder", EISDIR},
+        {"folder/", OutputKind::directory, OutputWay::refuse, "folder/", EISDIR},
+        {"pipe", OutputKind::deviceOrFifo, OutputWay::writeInto, "pipe", 0},
+        {"toFile", OutputKind::link, OutputWay::replaceAtomically, file, 0},
+        {"toLink", OutputKind::link, OutputWay::replaceAtomically, file, 0},
+        {"dangling", OutputKind::link, OutputWay::replaceAtomically, "not-yet", 0},
+        {"folder/up", OutputKind::link, OutputWay::replaceAtomically, "folder/../made", 0},
+        {"toFolder", OutputKind::link, OutputWay::refuse, "toFolder", EISDIR},
+        {"toPipe", OutputKind::link, OutputWay::writeInto, "toPipe", 0},
+        {"loop", OutputKind::link, OutputWay::refuse, "loop", ELOOP},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(classifyOutput(c.name), c.kind) << c.name;
+        const OutputPlan plan = planOutput(c.name);
+        EXPECT_EQ(plan.way, c.way) << c.name;
+        EXPECT_EQ(plan.path, c.path) << c.name;
+        EXPECT_EQ(plan.error, c.error) << c.name;
+    }
+    EXPECT_EQ(FileResult{EISDIR}.reason(), "is a directory");
+}
+
+TEST_F(Outputs, DevicesFifosAndLinksStayWhatTheyAre) {
+    if (!makeDevice("null", 3)) {
+        GTEST_SKIP() << "this user cannot make devices";
+    }
+    mkfifo("pipe", 0600);
+    putFile("file", {1});
+    symlink("file", "toFile");
+    symlink("made", "dangling");
+    putFile("plain", {2});
+    const Bytes bytes(70000, 0x5A); // more than the FIFO holds at once
+    FifoReader reader("pipe");
+    const std::vector<FileToWrite> files = {
+        {"null", bytes}, {"pipe", bytes}, {"toFile", bytes}, {"dangling", bytes}, {"plain", bytes}};
+    ASSERT_TRUE(writeOutputsTogether(files).ok());
+    EXPECT_EQ(reader.finish(), bytes);
+    EXPECT_TRUE(isKind("null", S_IFCHR));
+    EXPECT_TRUE(isKind("pipe", S_IFIFO));
+    EXPECT_TRUE(isKind("toFile", S_IFLNK));
+    EXPECT_TRUE(isKind("dangling", S_IFLNK));
+    for (const char *name : {"file", "made", "plain"}) {
+        EXPECT_TRUE(isKind(name, S_IFREG)) << name;
+        EXPECT_EQ(contents(name), bytes) << name;
+    }
+    EXPECT_EQ(listing(), (std::set<std::string>{"null", "pipe", "file", "toFile", "dangling",
+                                                "made", "plain"}))
+        << "no temporary file left";
+}
+
+TEST_F(Outputs, AFailedOutputLeavesTheOthersUnwritten) {
+    fs::create_directory("folder");
+    putFile("old", {7});
+    const bool full = makeDevice("full", 7); // every write: no room left
+    struct Case {
+        std::string bad;
+        int error;
+    };
+    std::vector<Case> cases = {{"folder", EISDIR}, {"nofolder/x", ENOENT}};
+    if (full) {
+        cases.push_back({"full", ENOSPC});
+    }
+    for (const Case &c : cases) {
+        const std::vector<FileToWrite> files = {{"new", {1}}, {"old", {2}}, {c.bad, {3}}};
+        std::size_t failed = 0;
+        const FileResult result = writeOutputsTogether(files, &failed);
+        EXPECT_EQ(result.error, c.error) << c.bad;
+        EXPECT_EQ(failed, 2u) << c.bad;
+        EXPECT_FALSE(fs::exists("new")) << c.bad;
+        EXPECT_EQ(contents("old"), Bytes{7}) << c.bad;
+    }
+    std::set<std::string> left = {"folder", "old"};
+    if (full) {
+        left.insert("full");
+    }
+    EXPECT_EQ(listing(), left);
+}
+
+TEST_F(Outputs, SameFileComparesTheFilesNotTheirSpelling) {
+    putFile("a", {1});
+    putFile("b", {1});
+    fs::create_directory("sub");
+    symlink("a", "toA");
+    symlink("new", "toNew");
+    link("a", "hard");
+    const struct {
+        std::string first, second;
+        bool same;
+    } cases[] = {
+        {"a", "a", true},          {"a", "./a", true},     {"a", "sub/../a", true},
+        {"a", "toA", true},        {"a", "hard", true},    {"a", fs::absolute("a"), true},
+        {"new", "./new", true},    {"toNew", "new", true}, {"a", "b", false},
+        {"new", "sub/new", false}, {"new", "new2", false}, {"a", "new", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sameFile(c.first, c.second), c.same) << c.first << " and " << c.second;
+    }
+}
+
+// A program ended by a signal while it writes: a streamed file and a staged one are both
+// removed, and the program still ends by that signal.
+TEST_F(Outputs, ASignalRemovesTheTemporaryFiles) {
+    for (const int signalNumber :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+          SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0}; // SIGQUIT's and SIGXCPU's core would be left here
+            setrlimit(RLIMIT_CORE, &noCore);
+            removeTemporaryFilesOnSignals();
+            StreamedOutput file("picture.png");
+            file.append(Bytes(1000, 4));
+            StagedFile staged;
+            stageFile("picture.bld", Bytes(100, 5), staged);
+            std::raise(signalNumber);
+            _exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        EXPECT_EQ(listing(), std::set<std::string>{}) << signalNumber;
+    }
+}
+
+// A signal ignored by whoever started the program (nohup's SIGHUP) stays ignored.
+TEST_F(Outputs, AnIgnoredSignalStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        removeTemporaryFilesOnSignals();
+        std::raise(SIGHUP);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The number of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A run killed outright (SIGKILL) leaves its temporary files; the next run to the same output
+// removes them, but never those of a run still going, nor those of other names.
+TEST_F(Outputs, TheTemporaryFilesOfAKilledRunGoWithTheNextRun) {
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    fs::create_directory("sub");
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".x.png." + ended + ".1.tmp", true},
+        {"sub/.x.png." + ended + ".7.tmp", false}, // beside another file
+        {".x.png." + running + ".2.tmp", false},
+        {".x.png." + own + ".3.tmp", false},
+        {".y.png." + ended + ".1.tmp", false},
+        {".x.png.5." + ended + ".1.tmp", false}, // x.png.5's
+        {".x.png." + ended + ".tmp", false},
+        {".x.png.1" + ended + "x.1.tmp", false},
+        {"x.png." + ended + ".1.tmp", false},
+    };
+    for (const auto &c : cases) {
+        putFile(c.name, {1});
+    }
+    ASSERT_TRUE(writeOutputsTogether(std::vector<FileToWrite>{{"x.png", {2}}}).ok());
+    EXPECT_EQ(contents("x.png"), Bytes{2});
+    for (const auto &c : cases) {
+        EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
+    }
+}
+
+// A FIFO whose reader goes away while the run writes into it: the pair staged beside it goes
+// too, and the run ends by SIGPIPE, as a filter does, or, where SIGPIPE is ignored, fails
+// with one line.
+TEST_F(Outputs, AClosedPipeLeavesNothingOfTheRunBehind) {
+    for (const bool pipeSignalIgnored : {false, true}) {
+        SCOPED_TRACE(pipeSignalIgnored);
+        ASSERT_EQ(mkfifo("pipe", 0600), 0);
+        // A reader there from the start, with a pipe of one page: the writer blocks on it,
+        // full, and the reader goes away then, while the writer waits.
+        const int reader = open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const int page = fcntl(reader, F_SETPIPE_SZ, 4096);
+        ASSERT_GT(page, 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(reader); // the parent's reader is the only one
+            if (pipeSignalIgnored) {
+                std::signal(SIGPIPE, SIG_IGN);
+            }
+            removeTemporaryFilesOnSignals();
+            const render_test::RenderRun run =
+                render_test::render({"--seed", "3", "--out", "x", "--png", "pipe"});
+            const bool oneLine = std::count(run.err.begin(), run.err.end(), '\n') == 1 &&
+                                 run.err.find("cannot write pipe: ") != std::string::npos;
+            _exit(run.code == renderWriteFailed && oneLine ? 0 : 100 + run.code);
+        }
+        int waiting = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waiting < page && std::chrono::steady_clock::now() < deadline) {
+            ioctl(reader, FIONREAD, &waiting);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(waiting, page) << "the writer filled the pipe";
+        close(reader);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (pipeSignalIgnored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
+        EXPECT_EQ(listing(), std::set<std::string>{"pipe"});
+        fs::remove("pipe");
+    }
+}
+
+} // namespace
