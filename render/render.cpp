@@ -8,6 +8,7 @@
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
+#include "render/animated_outputs.h"
 #include "render/outputs.h"
 #include "render/progress.h"
 
@@ -83,6 +84,12 @@ std::vector<RunFile> outputsOf(const RenderRequest &request) {
     if (request.png) {
         outputs.push_back({*request.png, "--png " + *request.png});
     }
+    if (request.gif) {
+        outputs.push_back({*request.gif, "--gif " + *request.gif});
+    }
+    if (request.webp) {
+        outputs.push_back({*request.webp, "--webp " + *request.webp});
+    }
     return outputs;
 }
 
@@ -141,8 +148,14 @@ int finished(std::ostream &out, std::ostream &err) {
     return renderOk;
 }
 
-// --from: the saved pair as a PNG.
-int convertPair(const RenderRequest &request, std::ostream &err) {
+// The step by which the colours of the picture on `m` turn.
+std::uint8_t stepOfPicture(Machine &m) {
+    setMachine(&m);
+    return findRotationStep();
+}
+
+// --from: the saved pair as a PNG and as animations.
+int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, bool errIsTerminal) {
     const auto pixels = std::make_unique<FrameBuffer>();
     Palette palette{};
     const PairLoad load = loadPicturePair(*request.from, palette, *pixels);
@@ -154,11 +167,23 @@ int convertPair(const RenderRequest &request, std::ostream &err) {
     for (const std::string &damage : pairDamage(*request.from)) {
         say(err, damage);
     }
-    const Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
-    if (png.empty()) {
-        return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+    std::vector<FileToWrite> files;
+    if (request.png) {
+        Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
+        if (png.empty()) {
+            return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+        }
+        files.push_back({*request.png, std::move(png)});
     }
-    if (const auto problem = writeAll({{*request.png, png}})) {
+    if (animates(request)) {
+        m.frameBuffer = *pixels;
+        ProgressLine progress(err, errIsTerminal);
+        if (const auto problem = addAnimations(request, screenPicture(*pixels), {}, palette,
+                                               stepOfPicture(m), files, err, progress)) {
+            return fail(err, renderWriteFailed, *problem);
+        }
+    }
+    if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);
     }
     return renderOk;
@@ -198,6 +223,20 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     }
     if (!made) {
         return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
+    }
+    return renderOk;
+}
+
+// --scale above 1 or --size with animations: every file made in memory, then written together.
+int writeFineAnimations(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                        std::ostream &err, bool errIsTerminal) {
+    const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
+    std::vector<FileToWrite> files;
+    if (const auto problem = addFineFiles(request, pattern, files, err, errIsTerminal)) {
+        return fail(err, renderWriteFailed, *problem);
+    }
+    if (const auto problem = writeAll(files)) {
+        return fail(err, renderWriteFailed, *problem);
     }
     return renderOk;
 }
@@ -246,6 +285,7 @@ std::vector<std::string> redrawOutputWords(const RenderRequest &request) {
                    {"--png-size", pngSizeName(request.pngSize.value_or(PngSize::fourThree))});
         }
     }
+    append(words, animationWords(request));
     return words;
 }
 
@@ -283,8 +323,9 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     if (const auto clash = sameFileTwice(request)) {
         return fail(err, renderUsageError, *clash);
     }
+    static HeadlessMachine m; // stays the current machine after the run
     if (request.from) {
-        return convertPair(request, err);
+        return convertPair(request, m, err, errIsTerminal);
     }
 
     Palette fromFile{};
@@ -296,12 +337,15 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
             say(err, damage);
         }
     }
-    static HeadlessMachine m; // stays the current machine after the run
     if (drawsFineGrid(request)) {
-        const int code = writeFinePicture(request, fromFile, m, err, errIsTerminal);
+        const int code = animates(request)
+                             ? writeFineAnimations(request, fromFile, m, err, errIsTerminal)
+                             : writeFinePicture(request, fromFile, m, err, errIsTerminal);
         return code == renderOk ? printRedrawLine(request, out, err) : code;
     }
-    drawRequestedPattern(request, fromFile, m);
+    std::vector<IndexPicture> columns;
+    drawRequestedPattern(request, fromFile, m,
+                         keepsColumns(request) ? keepColumnsIn(columns) : nullptr);
 
     std::vector<FileToWrite> files;
     if (request.out) {
@@ -317,6 +361,14 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
             return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
         }
         files.push_back({*request.png, std::move(png)});
+    }
+    if (animates(request)) {
+        ProgressLine progress(err, errIsTerminal);
+        if (const auto problem =
+                addAnimations(request, screenPicture(m.frameBuffer), columns, currentPalette,
+                              findRotationStep(), files, err, progress)) {
+            return fail(err, renderWriteFailed, *problem);
+        }
     }
     if (const auto problem = writeAll(files)) {
         return fail(err, renderWriteFailed, *problem);

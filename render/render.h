@@ -8,6 +8,7 @@
 #include "generator/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "render/animation.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -22,6 +23,10 @@ struct PictureSize {
     int width = 0;
     int height = 0;
 };
+
+// The animations' size: 4:3 (each picture pixel 1 wide and 1.2 tall: 320x240 for the screen)
+// or raw (one pixel for each picture pixel).
+enum class AnimationSize { fourThree, raw };
 
 // Everything the command line asks for; an option not given is empty.
 struct RenderRequest {
@@ -48,12 +53,20 @@ struct RenderRequest {
     std::optional<PngSize> pngSize;
     std::optional<int> scale;
     std::optional<PictureSize> size;
+    std::optional<std::string> gif;
+    std::optional<std::string> webp;
+    std::optional<AnimationKind> animate;
+    bool backward = false;
+    std::optional<AnimationSize> animationSize;
     bool help = false;
 };
 
 // Whether the picture is drawn on a grid finer than the screen's (--scale above 1, or
 // --size): then only as a PNG, written row by row.
 bool drawsFineGrid(const RenderRequest &request);
+
+// Whether a GIF or a WebP is asked for.
+bool animates(const RenderRequest &request);
 
 // Whether the request draws a palette with the pattern's random choices: with a seed and no
 // palette named.
@@ -90,7 +103,9 @@ std::string renderHelp();
 
 // Draws the requested pattern on `m` (which becomes the current machine) at no delay and
 // leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
-void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m);
+// `afterColumn` hears each column drawn.
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                          AfterColumn afterColumn = nullptr);
 // The same without the drawing: the settings, the random choices and the palette made on `m`,
 // and the parameters of the pattern to draw.
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,

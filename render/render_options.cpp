@@ -222,6 +222,43 @@ bool readPngSize(RenderRequest &r, std::string_view text) {
     return true;
 }
 
+bool readGif(RenderRequest &r, std::string_view text) {
+    return readName(r.gif, text);
+}
+
+bool readWebp(RenderRequest &r, std::string_view text) {
+    return readName(r.webp, text);
+}
+
+bool readAnimate(RenderRequest &r, std::string_view text) {
+    text = trimmed(text);
+    if (text == "cycle") {
+        r.animate = AnimationKind::cycle;
+    } else if (text == "drawing") {
+        r.animate = AnimationKind::drawing;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool readBackward(RenderRequest &r, std::string_view) {
+    r.backward = true;
+    return true;
+}
+
+bool readAnimationSize(RenderRequest &r, std::string_view text) {
+    text = trimmed(text);
+    if (text == "4:3") {
+        r.animationSize = AnimationSize::fourThree;
+    } else if (text == "raw") {
+        r.animationSize = AnimationSize::raw;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool readScale(RenderRequest &r, std::string_view text) {
     return readInteger(r.scale, text, 1, largestScale);
 }
@@ -301,11 +338,44 @@ Requirement forOut(const RenderRequest &r) {
     if (drawsFineGrid(r)) {
         return {Need::unused, "with --scale above 1: BASE.bld holds only the 320x200 screen"};
     }
-    return r.png ? mayGive : mustGive;
+    return r.png || animates(r) ? mayGive : mustGive;
 }
 
 Requirement forPng(const RenderRequest &r) {
-    return r.from || drawsFineGrid(r) ? mustGive : mayGive;
+    return (r.from || drawsFineGrid(r)) && !animates(r) ? mustGive : mayGive;
+}
+
+constexpr Requirement withoutAnimation{Need::unused, "without --gif or --webp"};
+
+Requirement forAnimate(const RenderRequest &r) {
+    if (!animates(r)) {
+        return withoutAnimation;
+    }
+    if (r.animate == AnimationKind::drawing) {
+        if (r.from) {
+            return {Need::unused, "with --from: a saved picture has no drawing to show"};
+        }
+        if (drawsFineGrid(r)) {
+            return {Need::unused, "as drawing with --scale above 1 or --size: the drawing is "
+                                  "the screen's own"};
+        }
+    }
+    return mayGive;
+}
+
+Requirement forBackward(const RenderRequest &r) {
+    if (!animates(r)) {
+        return withoutAnimation;
+    }
+    return r.animate == AnimationKind::drawing ? Requirement{Need::unused, "with --animate drawing"}
+                                               : mayGive;
+}
+
+Requirement forAnimationSize(const RenderRequest &r) {
+    if (!animates(r)) {
+        return withoutAnimation;
+    }
+    return r.size ? Requirement{Need::unused, "with --size (its pixels are square)"} : mayGive;
 }
 
 Requirement forPngSize(const RenderRequest &r) {
@@ -397,6 +467,33 @@ const std::vector<RenderOption> table = {
      "times as wide and tall, so 4:3 at large scales makes very large files (at 64 a PNG of "
      "102400x76800)",
      readPngSize, forPngSize},
+    {"--gif", "FILE", "a file name",
+     "also write the picture as an animated GIF that loops for ever (an existing file is "
+     "replaced); needs a palette. Each frame carries its own 256 colours, widened as the PNG's",
+     readGif, always},
+    {"--webp", "FILE", "a file name",
+     "also write the animation as a lossless animated WebP that loops for ever (an existing "
+     "file is replaced); needs a palette",
+     readWebp, always},
+    {"--animate", "cycle|drawing", "",
+     "cycle (the default): the colours turning as the generator turns them after Space then R, "
+     "entries 1..255 moving by the step the picture gives (after --rotation), entry 0 "
+     "standing, 70 steps a second over one whole turn (255 / gcd(step, 255) steps), so that "
+     "the loop has no seam; WebP frames are one step each, lasting 14, 14, 15, 14, 14, 15, 14 "
+     "ms (seven steps in 100 ms), GIF frames two steps each, lasting 2 or 3 hundredths so "
+     "that frame n ends at n/35 s rounded to the hundredth. A step of 0 or 255 turns nothing: "
+     "the still picture is written and standard error says so. drawing: the pattern "
+     "appearing column by column as the generator draws it (80 frames of the screen after "
+     "each column, the mirrored cells included, 1.65 s in all), then the finished picture "
+     "held for 2 s",
+     readAnimate, forAnimate},
+    {"--backward", "", "", "turn the colours the other way, as the - key does", readBackward,
+     forBackward},
+    {"--animation-size", "4:3|raw", "",
+     "4:3 (320x240, each picture row shown once or twice so that 5 rows become 6: the "
+     "proportions of the screen, the default) or raw (320x200); with --scale K both are K "
+     "times as wide and tall, and --size WxH gives exactly W by H square pixels as for the PNG",
+     readAnimationSize, forAnimationSize},
     {"--scale", "K", "an integer from 1 to 64",
      "draw the pattern on a grid K times finer in each direction: (80K)x(50K) points over the "
      "same window, each its own pixel, mirrored as on the screen into a picture of "
@@ -474,6 +571,10 @@ std::optional<std::string> checkNeeds(const RenderRequest &request,
     if (request.png && !request.from && !hasPalette(request)) {
         return "--png needs a palette: --palette N or --palette-file FILE";
     }
+    if (animates(request) && !request.from && !hasPalette(request)) {
+        return joined({request.gif ? "--gif" : "--webp",
+                       " needs a palette: --palette N or --palette-file FILE"});
+    }
     return std::nullopt;
 }
 
@@ -481,6 +582,10 @@ std::optional<std::string> checkNeeds(const RenderRequest &request,
 
 bool drawsPalette(const RenderRequest &request) {
     return request.seed && !request.paletteNumber && !request.paletteFile;
+}
+
+bool animates(const RenderRequest &request) {
+    return request.gif || request.webp;
 }
 
 bool drawsFineGrid(const RenderRequest &request) {
@@ -567,16 +672,25 @@ std::string renderHelp() {
         "              [--palette N | --palette-file FILE] [--rotation N]\n"
         "              [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
         "              [--scale K | --size WxH]\n"
+        "              [--gif FILE] [--webp FILE] [--animate cycle|drawing] [--backward]\n"
+        "              [--animation-size 4:3|raw]\n"
         "       render --seed N [any of the options above] [--min-step N] [--max-step N]\n"
         "              [--real-axis MIN,MAXSTEP,MINSTEP] [--imag-axis MIN,MAXSTEP,MINSTEP]\n"
         "              [--auto-palette] [--out BASE] [--png FILE [--png-size 4:3|raw]]\n"
-        "       render --from BASE --png FILE [--png-size 4:3|raw]\n"
+        "       render --from BASE [--png FILE [--png-size 4:3|raw]] [--gif FILE]\n"
+        "              [--webp FILE] [--backward] [--animation-size 4:3|raw]\n"
         "\n"
         "Draws one symmetric pattern of 320x200 pixels and writes it as BASE.bld (a 7-byte\n"
         "header, then one palette register number per pixel, row by row), with its palette as\n"
         "BASE.plt, and as a PNG; or, with --scale or --size, draws it on a finer grid\n"
         "as a larger PNG, on every processor core, with its progress shown on a\n"
-        "terminal. With --seed the pattern's random choices are made as the generator\n"
+        "terminal. With --gif or --webp it is also written as an animation that loops\n"
+        "for ever: its colours turning as the generator turns them (Space, then R), or\n"
+        "the pattern appearing column by column; 320x240 unless --animation-size raw,\n"
+        "--scale or --size say otherwise (a turn of 255 frames at 320x240 is typically a\n"
+        "GIF of 1 to 7 MB and a WebP of under 1 MB; twice as wide and tall, about three\n"
+        "times that).\n"
+        "With --seed the pattern's random choices are made as the generator\n"
         "makes them, and the generator's defaults stand for what is not given.\n"
         "After drawing, one line goes to standard output: the render command with every\n"
         "value spelt out that draws the same picture again (--from prints nothing). Reals\n"

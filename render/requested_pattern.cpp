@@ -73,6 +73,7 @@ PatternParameters requestedPatternOn(const RenderRequest &request, const Palette
     return pattern;
 }
 
-void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m) {
-    drawPattern(requestedPatternOn(request, fromFile, m));
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                          AfterColumn afterColumn) {
+    drawPattern(requestedPatternOn(request, fromFile, m), afterColumn);
 }

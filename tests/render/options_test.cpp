@@ -67,6 +67,16 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
          "palette file not found: missing.plt"},
         {{"--from", "missing", "--png", "a.png"}, ".plt file not found: missing.plt"},
         {{"--from", "onlyplt", "--png", "a.png"}, ".bld file not found: onlyplt.bld"},
+        {{"--seed", "1", "--gif", "a.gif", "--animate", "spin"}, "--animate"},
+        {{"--seed", "1", "--out", "a", "--backward"}, "--backward is not used without --gif"},
+        {{"--seed", "1", "--gif", "a.gif", "--animate", "drawing", "--backward"},
+         "--backward is not used with --animate drawing"},
+        {{"--seed", "1", "--gif", "a.gif", "--animate", "drawing", "--scale", "2"},
+         "--animate is not used"},
+        {{"--from", "onlyplt", "--gif", "a.gif", "--animate", "drawing"}, "--animate is not used"},
+        {{"--seed", "1", "--webp", "a.webp", "--size", "64x48", "--animation-size", "raw"},
+         "--animation-size is not used with --size"},
+        {pattern({"--webp", "a.webp"}), "--webp needs a palette"},
     };
     for (const auto &c : cases) {
         const RenderRun run = render(c.arguments);

@@ -171,6 +171,15 @@ TEST_F(Redraw, ThePrintedLineDrawsTheSameBytes) {
          {"a.bld", "a.plt"},
          {"quadrant", "--step", "1", "0.25,0.5"}},
         {"only a PNG", {"--seed", "4", "--png", "a.png"}, {"a.png"}, {"4:3"}},
+        {"animations turned backward and drawn",
+         {"--seed", "8", "--gif", "a.gif", "--webp", "a.webp", "--backward", "--animation-size",
+          "raw"},
+         {"a.gif", "a.webp"},
+         {"--backward", "--animation-size", "raw", "--animate", "cycle"}},
+        {"the drawing",
+         {"--seed", "1", "--animate", "drawing", "--gif", "a.gif"},
+         {"a.gif"},
+         {"drawing", "4:3"}},
         // Axis ranges this large give windows beyond every real: the line holds the bounds
         // at the ends of the fixed-point range instead.
         {"axes that reach infinity",

@@ -47,6 +47,9 @@ cases=(
     "--seed 6 --layout quadrant --step 3 --filter 0 --out pair6 --png e.png"
     "--seed 7 --scale 2 --png f.png"
     "--seed 8 --kind mandel --size 800x500 --png g.png"
+    "--seed 9 --gif h.gif --webp h.webp"
+    "--seed 1 --animate drawing --gif i.gif --webp i.webp --animation-size raw"
+    "--seed 8 --scale 2 --backward --gif j.gif --webp j.webp --png j.png --png-size raw"
 )
 for i in "${!cases[@]}"; do
     read -ra words <<<"${cases[$i]}"

@@ -1,0 +1,165 @@
+// The request's animations: their size, their direction, and a note when nothing moves.
+#include "render/animated_outputs.h"
+
+#include "generator/engine/many_points/fine_grid.h"
+#include "generator/palettes/palettes.h"
+#include "platform/services.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t rotatingEntries = 255;
+
+// The picture at the animation's size: 4:3 stretches the rows unless the picture was drawn
+// at an exact size of square pixels.
+IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture &picture) {
+    if (request.size || request.animationSize == AnimationSize::raw) {
+        return picture;
+    }
+    return stretchedToFourThree(picture);
+}
+
+struct Output {
+    const std::optional<std::string> &name;
+    AnimationFormat format;
+    const char *stage;
+    const char *library;
+};
+
+} // namespace
+
+IndexPicture screenPicture(const FrameBuffer &screen) {
+    return {{screenWidth, screenHeight}, {screen.begin(), screen.end()}};
+}
+
+bool keepsColumns(const RenderRequest &request) {
+    return animates(request) && request.animate == AnimationKind::drawing;
+}
+
+namespace {
+// The pattern loops call back with no state of their own: one drawing is kept at a time.
+std::vector<IndexPicture> *keptColumns = nullptr;
+
+void keepColumn() {
+    keptColumns->push_back(screenPicture(frameBuffer()));
+}
+} // namespace
+
+AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns) {
+    keptColumns = &columns;
+    return keepColumn;
+}
+
+std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,
+                                         const std::vector<IndexPicture> &columns,
+                                         const Palette &palette, std::uint8_t step,
+                                         std::vector<FileToWrite> &files, std::ostream &err,
+                                         ProgressLine &progress) {
+    const bool drawing = keepsColumns(request);
+    const IndexPicture picture = drawing ? IndexPicture{} : sizedForAnimation(request, still);
+    std::vector<IndexPicture> sizedColumns;
+    for (const IndexPicture &column : columns) {
+        sizedColumns.push_back(sizedForAnimation(request, column));
+    }
+    const auto t = static_cast<std::uint8_t>(request.backward ? rotatingEntries - step : step);
+    if (!drawing && turnSteps(t) == 1) {
+        err << "render: the colours of this picture stand still (step " << int{step}
+            << "): the animation holds the still picture\n";
+    }
+    const Output outputs[] = {{request.gif, AnimationFormat::gif, "making the GIF", "giflib"},
+                              {request.webp, AnimationFormat::webp, "making the WebP", "libwebp"}};
+    for (const Output &output : outputs) {
+        if (!output.name) {
+            continue;
+        }
+        progress.stage(output.stage);
+        const Animation animation = drawing ? drawingAnimation(sizedColumns, palette, output.format)
+                                            : cycleAnimation(picture, palette, t, output.format);
+        std::vector<std::uint8_t> bytes =
+            encodeAnimation(animation, output.format, [&](double done) { progress.update(done); });
+        if (bytes.empty()) {
+            return std::string("cannot make ") + *output.name + ": " + output.library +
+                   " failed (out of memory?)";
+        }
+        files.push_back({*output.name, std::move(bytes)});
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The picture held whole as a PNG in memory; empty when libpng failed.
+std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexPicture &picture,
+                                      const std::function<void(double)> &progress) {
+    const auto width = static_cast<std::size_t>(picture.size.width);
+    const PictureRows rows{static_cast<std::uint32_t>(picture.size.width),
+                           static_cast<std::uint32_t>(picture.size.height),
+                           [&](std::uint32_t y, std::uint8_t *pixels) {
+                               std::copy_n(picture.pixels.begin() +
+                                               static_cast<std::ptrdiff_t>(y * width),
+                                           width, pixels);
+                           }};
+    const PngSize size =
+        request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
+    std::vector<std::uint8_t> png;
+    const auto keep = [&](std::span<const std::uint8_t> bytes) {
+        png.insert(png.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    return writePng(rows, currentPalette, size, keep, progress) ? png : std::vector<std::uint8_t>{};
+}
+
+} // namespace
+
+std::optional<std::string> addFineFiles(const RenderRequest &request,
+                                        const PatternParameters &pattern,
+                                        std::vector<FileToWrite> &files, std::ostream &err,
+                                        bool errIsTerminal) {
+    drawPattern(pattern);
+    const std::uint8_t step = findRotationStep();
+    const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
+                                       : scaledGrid(*request.scale);
+    ProgressLine progress(err, errIsTerminal);
+    const auto showProgress = [&](double done) { progress.update(done); };
+    progress.stage("drawing");
+    const FinePicture fine(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+    IndexPicture still{{fine.width(), fine.height()}, {}};
+    const auto width = static_cast<std::size_t>(fine.width());
+    still.pixels.resize(width * static_cast<std::size_t>(fine.height()));
+    for (std::int32_t y = 0; y < fine.height(); ++y) {
+        fine.row(y, still.pixels.data() + static_cast<std::size_t>(y) * width);
+    }
+    if (request.png) {
+        progress.stage("writing");
+        std::vector<std::uint8_t> png = pngInMemory(request, still, showProgress);
+        if (png.empty()) {
+            return "cannot make the PNG: out of memory";
+        }
+        files.push_back({*request.png, std::move(png)});
+    }
+    return addAnimations(request, still, {}, currentPalette, step, files, err, progress);
+}
+
+std::vector<std::string> animationWords(const RenderRequest &request) {
+    std::vector<std::string> words;
+    if (request.gif) {
+        words.insert(words.end(), {"--gif", *request.gif});
+    }
+    if (request.webp) {
+        words.insert(words.end(), {"--webp", *request.webp});
+    }
+    if (animates(request)) {
+        const bool drawing = request.animate == AnimationKind::drawing;
+        words.insert(words.end(), {"--animate", drawing ? "drawing" : "cycle"});
+        if (request.backward) {
+            words.push_back("--backward");
+        }
+        if (!request.size) {
+            words.insert(
+                words.end(),
+                {"--animation-size", request.animationSize == AnimationSize::raw ? "raw" : "4:3"});
+        }
+    }
+    return words;
+}

@@ -1,0 +1,63 @@
+// Pictures that move: the colour cycling of a finished picture, or the pattern appearing
+// column by column, as animated GIF and WebP files.
+#pragma once
+
+#include "files/animation_output.h"
+#include "platform/machine.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class AnimationKind { cycle, drawing };
+enum class AnimationFormat { gif, webp };
+
+// The colours turn 70 steps a second, one step each vertical retrace.
+constexpr int cycleStepsPerSecond = retracesPerSecond;
+// GIF delays are whole hundredths, and browsers play a delay below 2 as 10: two steps a frame
+// every 2 or 3 hundredths keeps the pace.
+constexpr int gifStepsPerFrame = 2;
+// A whole pattern appears in about 1.65 s at the designed pace; the finished picture is then
+// held for two seconds before the drawing starts again.
+constexpr int drawingMillis = 1650;
+constexpr int drawingHoldMillis = 2000;
+
+// A picture as palette register numbers, row by row.
+struct IndexPicture {
+    FrameSize size;
+    std::vector<std::uint8_t> pixels;
+};
+
+// The picture with each row repeated so that 5 rows become 6: the proportions of the screen
+// on a 4:3 monitor (320x200 becomes 320x240).
+IndexPicture stretchedToFourThree(const IndexPicture &picture);
+
+// The number of steps of step t after which the colours are back where they started:
+// 255 / gcd(t, 255); 1 for a step of 0 or 255, which leaves the colours standing.
+int turnSteps(std::uint8_t t);
+
+// The frames of one animation file: each frame's pixels, palette and delay (hundredths of a
+// second for GIF, milliseconds for WebP). The frames are made when asked for, from the
+// picture or the columns the animation was made of, which must outlive it.
+struct Animation {
+    FrameSize size;
+    int frames = 0;
+    std::function<std::span<const std::uint8_t>(int frame)> pixels;
+    std::function<Palette(int frame)> palette;
+    std::function<int(int frame)> delay;
+};
+
+// One whole turn by step t (entries 1..255 move, entry 0 stays) as the format times it: WebP
+// one step a frame, GIF two; either way one turn's number of frames, so that the loop has no
+// seam. A standing step gives the one still frame.
+Animation cycleAnimation(const IndexPicture &picture, const Palette &palette, std::uint8_t t,
+                         AnimationFormat format);
+// The screen after each column, at the designed pace, the last held two seconds longer.
+Animation drawingAnimation(const std::vector<IndexPicture> &columns, const Palette &palette,
+                           AnimationFormat format);
+
+// The file's bytes; empty when the library failed. `progress` hears the share of frames done.
+std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
+                                          const std::function<void(double)> &progress = {});
