@@ -20,6 +20,17 @@ IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture 
     return stretchedToFourThree(picture);
 }
 
+// The file's bytes; empty when the library failed.
+std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
+                                          const std::function<void(double)> &progress) {
+    if (format == AnimationFormat::gif) {
+        GifAnimation gif(animation.size);
+        return addFrames(animation, gif, progress) ? gif.finish() : std::vector<std::uint8_t>{};
+    }
+    WebpAnimation webp(animation.size);
+    return addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+}
+
 struct Output {
     const std::optional<std::string> &name;
     AnimationFormat format;
@@ -28,10 +39,6 @@ struct Output {
 };
 
 } // namespace
-
-IndexPicture screenPicture(const FrameBuffer &screen) {
-    return {{screenWidth, screenHeight}, {screen.begin(), screen.end()}};
-}
 
 bool keepsColumns(const RenderRequest &request) {
     return animates(request) && request.animate == AnimationKind::drawing;

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-// The screen as a picture of 320x200 register numbers.
-IndexPicture screenPicture(const FrameBuffer &screen);
-
 // Whether the run keeps the screen after each column it draws.
 bool keepsColumns(const RenderRequest &request);
 // The pattern loops' after-column call that keeps the current screen in `columns` after each

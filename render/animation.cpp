@@ -95,24 +95,6 @@ Animation drawingAnimation(const std::vector<IndexPicture> &columns, const Palet
     return animation;
 }
 
-std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
-                                          const std::function<void(double)> &progress) {
-    const auto addAll = [&](auto &encoder) {
-        for (int frame = 0; frame < animation.frames; ++frame) {
-            if (!encoder.addFrame(animation.pixels(frame), animation.palette(frame),
-                                  animation.delay(frame))) {
-                return false;
-            }
-            if (progress) {
-                progress(static_cast<double>(frame + 1) / animation.frames);
-            }
-        }
-        return true;
-    };
-    if (format == AnimationFormat::gif) {
-        GifAnimation gif(animation.size);
-        return addAll(gif) ? gif.finish() : std::vector<std::uint8_t>{};
-    }
-    WebpAnimation webp(animation.size);
-    return addAll(webp) ? webp.finish() : std::vector<std::uint8_t>{};
+IndexPicture screenPicture(const FrameBuffer &screen) {
+    return {{screenWidth, screenHeight}, {screen.begin(), screen.end()}};
 }

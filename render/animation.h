@@ -58,6 +58,22 @@ Animation cycleAnimation(const IndexPicture &picture, const Palette &palette, st
 Animation drawingAnimation(const std::vector<IndexPicture> &columns, const Palette &palette,
                            AnimationFormat format);
 
-// The file's bytes; empty when the library failed. `progress` hears the share of frames done.
-std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
-                                          const std::function<void(double)> &progress = {});
+// Gives every frame to the encoder (GifAnimation or WebpAnimation) in turn: false once it
+// failed. `progress` hears the share of frames done.
+template <class Encoder>
+bool addFrames(const Animation &animation, Encoder &encoder,
+               const std::function<void(double)> &progress = {}) {
+    for (int frame = 0; frame < animation.frames; ++frame) {
+        if (!encoder.addFrame(animation.pixels(frame), animation.palette(frame),
+                              animation.delay(frame))) {
+            return false;
+        }
+        if (progress) {
+            progress(static_cast<double>(frame + 1) / animation.frames);
+        }
+    }
+    return true;
+}
+
+// The screen as a picture of 320x200 register numbers.
+IndexPicture screenPicture(const FrameBuffer &screen);

@@ -1,13 +1,14 @@
 // The web site's program: the generator or the viewer, as the page asks; the PNG pictures of
 // saved pairs that the page offers for download; and the pictures that shared links describe,
 // drawn by render's own code from the words of their record.
-#include "generator/engine/pace.h"
-#include "generator/generator.h"
-#include "generator/palettes/palettes.h"
 #include "files/picture_files.h"
 #include "files/png_output.h"
 #include "files/writers.h"
+#include "generator/engine/pace.h"
+#include "generator/generator.h"
+#include "generator/palettes/palettes.h"
 #include "platform/web/web_backend.h"
+#include "render/animation.h"
 #include "render/render.h"
 #include "viewer/viewer.h"
 
@@ -22,29 +23,50 @@
 #include <vector>
 
 namespace {
-std::vector<std::uint8_t> lastPng;
 std::string lastRenderMessage;
 
 // A name of its own path ("/opened/...") or a saved picture's name in the picture folder.
 std::string picturePath(const char *name) {
     return name[0] == '/' ? std::string(name) : std::string(pictureFolder) + "/" + name;
 }
+
+// The picture file made last for the page, which copies it out at once.
+std::vector<std::uint8_t> lastFile;
+
+const std::uint8_t *keptForPage(std::vector<std::uint8_t> bytes) {
+    lastFile = std::move(bytes);
+    return lastFile.empty() ? nullptr : lastFile.data();
+}
 } // namespace
 
 // The PNG that `render --from NAME --png` writes for the saved pair NAME; its size is
-// webPngSize(). Null when the pair cannot be read.
+// webFileSize(). Null when the pair cannot be read.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t *webPicturePng(const char *name) {
     auto pixels = std::make_unique<FrameBuffer>();
     Palette palette{};
     if (loadPicturePair(picturePath(name), palette, *pixels) != PairLoad::loaded) {
         return nullptr;
     }
-    lastPng = pngFileBytes(*pixels, palette, PngSize::fourThree);
-    return lastPng.empty() ? nullptr : lastPng.data();
+    return keptForPage(pngFileBytes(*pixels, palette, PngSize::fourThree));
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int webPngSize() {
-    return static_cast<int>(lastPng.size());
+// The GIF of the colours turning that `render --from NAME --gif` writes for the saved pair
+// NAME; its size is webFileSize(). Null when the pair cannot be read.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t *webPictureGif(const char *name) {
+    auto pixels = std::make_unique<FrameBuffer>();
+    Palette palette{};
+    if (loadPicturePair(picturePath(name), palette, *pixels) != PairLoad::loaded) {
+        return nullptr;
+    }
+    const IndexPicture picture = stretchedToFourThree(screenPicture(*pixels));
+    const Animation turn =
+        cycleAnimation(picture, palette, rotationStepOf(*pixels), AnimationFormat::gif);
+    GifAnimation gif(turn.size);
+    return keptForPage(addFrames(turn, gif) ? gif.finish() : std::vector<std::uint8_t>{});
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int webFileSize() {
+    return static_cast<int>(lastFile.size());
 }
 
 // Draws the picture that render's arguments (one to a line) describe, as `render` draws it,

@@ -222,11 +222,14 @@
     canvas.focus();
   };
 
-  // The PNG that render makes of a pair: a saved picture's name, or a path of its own.
-  page.pngOf = name => {
-    const at = page.callProgram('webPicturePng', [name]);
-    return at ? HEAPU8.slice(at, at + Module._webPngSize()) : null;
+  // A picture file ('Png' or 'Gif') that render's code makes of a pair: a saved picture's
+  // name, or a path of its own.
+  const pictureOf = (kind, name) => {
+    const at = page.callProgram('webPicture' + kind, [name]);
+    return at ? HEAPU8.slice(at, at + Module._webFileSize()) : null;
   };
+  page.pngOf = name => pictureOf('Png', name);
+  page.gifOf = name => pictureOf('Gif', name);
 
   // ---- start-up ----
 

@@ -138,8 +138,7 @@
     title.className = 'picture-name';
     title.textContent = 'The linked picture';
     title.addEventListener('click', () => page.showPicture(linkedPair));
-    item.append(title, ' ', ...page.fileLinks('picture', linkedPair)
-      .filter(link => link.className === 'download-png'));
+    item.append(title, ' ', ...page.pictureLinks('picture', linkedPair));
     document.getElementById('opened').prepend(item);
   }
 

@@ -315,15 +315,23 @@
 
   // ---- the list ----
 
+  // The pictures that render's code makes of a pair, beside the pair's own files.
+  const madeByRender = new Set(['png', 'gif']);
+
   // The files a saved picture offers for download, one row each.
   page.downloads = (base, path) => [
     ['bld', () => readIf(path + '.bld')],
     ['plt', () => readIf(path + '.plt')],
     ['txt', () => readIf(path + '.txt')],
     ['png', () => page.pngOf(path)],
-  ].filter(download => download[0] === 'png' || exists(path + '.' + download[0]));
+    ['gif', () => page.gifOf(path)],
+  ].filter(download => madeByRender.has(download[0]) || exists(path + '.' + download[0]));
 
   const readIf = path => exists(path) ? FS.readFile(path) : null;
+
+  // The pictures alone, for pairs that are not the page's own saves.
+  page.pictureLinks = (base, path) => page.fileLinks(base, path)
+    .filter(link => link.className === 'download-png' || link.className === 'download-gif');
 
   page.fileLinks = (base, path) => page.downloads(base, path).map(download => {
     const extension = download[0];
@@ -337,7 +345,8 @@
       const bytes = read();
       if (bytes) {
         page.download(base + '.' + extension, bytes,
-                      extension === 'png' ? 'image/png' : 'application/octet-stream');
+                      madeByRender.has(extension) ? 'image/' + extension
+                                                  : 'application/octet-stream');
       } else {
         page.showStatus(base + '.' + extension + ' cannot be made: its pair cannot be read');
       }

@@ -27,8 +27,7 @@
     title.className = 'picture-name';
     title.textContent = base;
     title.addEventListener('click', () => page.showPicture(path));
-    item.append(title, ' ', ...page.fileLinks(base, path)
-      .filter(link => link.className === 'download-png'));
+    item.append(title, ' ', ...page.pictureLinks(base, path));
     opened.append(item);
     return path;
   }

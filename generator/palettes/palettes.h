@@ -33,7 +33,9 @@ void autoChangePalette();
 void generatePalette(int number, Palette &palette);
 void copyStoredPalette(std::int16_t number, Palette &palette);
 
+// The step by which the colours of the picture on the screen (or of `pixels`) turn.
 std::uint8_t findRotationStep();
+std::uint8_t rotationStepOf(const FrameBuffer &pixels);
 void rotatePalette();
 // Entry k (1..255) of `palette` takes the colour of entry ((places + k - 1) mod 255) + 1:
 // the colours move down by `places`, counted cyclically within 1..255; entry 0 stays.

@@ -57,7 +57,10 @@ void rotatePaletteBy(std::uint8_t places) {
 // minimum, and a picture without any pixel that differs from the first gives step 0, which
 // leaves the colours standing.
 std::uint8_t findRotationStep() {
-    const FrameBuffer &pixels = frameBuffer();
+    return rotationStepOf(frameBuffer());
+}
+
+std::uint8_t rotationStepOf(const FrameBuffer &pixels) {
     const int first = pixels[0];
     int smallest = -1;
     int p = 0;

@@ -102,7 +102,7 @@ class Site(SiteCase):
         second = self.save_picture()
         self.assertNotEqual(name, second)
 
-        files = {ext: self.download(name, ext) for ext in ("bld", "plt", "txt", "png")}
+        files = {ext: self.download(name, ext) for ext in ("bld", "plt", "txt", "png", "gif")}
         self.assertEqual(64007, len(files["bld"]))
         self.assertEqual(777, len(files["plt"]))
         redraw = os.path.join(self.work, "redraw")
@@ -115,9 +115,10 @@ class Site(SiteCase):
         for ext in ("bld", "plt"):
             with open(os.path.join(redraw, name + "." + ext), "rb") as f:
                 self.assertEqual(f.read(), files[ext], name + "." + ext)
-        render("--from", name, "--png", "render.png", cwd=redraw)
-        with open(os.path.join(redraw, "render.png"), "rb") as f:
-            self.assertEqual(f.read(), files["png"], "the PNG download")
+        render("--from", name, "--png", "render.png", "--gif", "render.gif", cwd=redraw)
+        for ext in ("png", "gif"):
+            with open(os.path.join(redraw, "render." + ext), "rb") as f:
+                self.assertEqual(f.read(), files[ext], "the %s download" % ext.upper())
 
         # The viewer's page shows it by name, pixel for pixel in its colours.
         self.open_page("viewer.html", name)
