@@ -4,7 +4,7 @@
 #include "files/writers.h"
 #include "render/animation.h"
 #include "render/progress.h"
-#include "render/render.h"
+#include "render/render_request.h"
 
 #include <optional>
 #include <ostream>

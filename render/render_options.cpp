@@ -1,5 +1,5 @@
 // The command line of the render program, as a table of options.
-#include "render/render.h"
+#include "render/render_request.h"
 
 #include "generator/engine/many_points/fine_grid.h"
 #include "platform/host/host_files.h"

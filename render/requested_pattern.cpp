@@ -1,7 +1,7 @@
 // The pattern that render's options name, drawn on a machine: the generator's settings with
 // the options on top, the random choices of a seed, and the palette as named. The web page
 // draws shared pictures with it too, so it needs nothing of render's files or larger pictures.
-#include "render/render.h"
+#include "render/render_request.h"
 
 #include "generator/engine/pace.h"
 #include "generator/palettes/palettes.h"

@@ -7,9 +7,10 @@
 #include "generator/engine/pace.h"
 #include "generator/generator.h"
 #include "generator/palettes/palettes.h"
+#include "platform/headless/headless.h"
 #include "platform/web/web_backend.h"
 #include "render/animation.h"
-#include "render/render.h"
+#include "render/render_request.h"
 #include "viewer/viewer.h"
 
 #include <emscripten.h>

@@ -1,0 +1,110 @@
+// What a render command line asks for: the options as a table, the request they make, and
+// the 320x200 pattern it names, drawn on a machine. The web page shares this to draw the
+// pictures of shared links.
+#pragma once
+
+#include "files/png_output.h"
+#include "generator/engine/patterns.h"
+#include "generator/settings.h"
+#include "platform/machine.h"
+#include "render/animation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A picture size in pixels, as --size gives it.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The animations' size: 4:3 (each picture pixel 1 wide and 1.2 tall: 320x240 for the screen)
+// or raw (one pixel for each picture pixel).
+enum class AnimationSize { fourThree, raw };
+
+// Everything the command line asks for; an option not given is empty.
+struct RenderRequest {
+    std::optional<std::uint32_t> seed;
+    std::optional<std::string> from;
+    std::optional<PatternKind> kind;
+    std::optional<double> cRe, cIm;
+    std::optional<PatternWindow> window;
+    std::optional<CellLayout> layout;
+    std::optional<std::int16_t> colorStep;
+    std::optional<std::int16_t> colorBase;
+    std::optional<std::int16_t> iterations;
+    std::optional<std::uint8_t> wrapFilter;
+    std::optional<std::int16_t> minColorStep;
+    std::optional<std::int16_t> maxColorStep;
+    std::optional<AxisRange> realAxis;
+    std::optional<AxisRange> imagAxis;
+    std::optional<std::int16_t> paletteNumber;
+    std::optional<std::string> paletteFile;
+    bool autoPalette = false;
+    std::optional<std::uint8_t> rotation;
+    std::optional<std::string> out;
+    std::optional<std::string> png;
+    std::optional<PngSize> pngSize;
+    std::optional<int> scale;
+    std::optional<PictureSize> size;
+    std::optional<std::string> gif;
+    std::optional<std::string> webp;
+    std::optional<AnimationKind> animate;
+    bool backward = false;
+    std::optional<AnimationSize> animationSize;
+    bool help = false;
+};
+
+// Whether the picture is drawn on a grid finer than the screen's (--scale above 1, or
+// --size): then only as a PNG, written row by row.
+bool drawsFineGrid(const RenderRequest &request);
+
+// Whether a GIF or a WebP is asked for.
+bool animates(const RenderRequest &request);
+
+// Whether the request draws a palette with the pattern's random choices: with a seed and no
+// palette named.
+bool drawsPalette(const RenderRequest &request);
+// Whether the picture comes with a palette at all.
+bool hasPalette(const RenderRequest &request);
+
+// Whether an option must, may or must not be given, once the other options are known; for
+// an option that must not be given, the reason.
+enum class Need { required, optional, unused };
+struct Requirement {
+    Need need = Need::optional;
+    std::string_view because; // "with --from", "without --seed", ...
+};
+
+// One command-line option: its name, what its value looks like, its help text, how it reads
+// its value into the request (false when the value is malformed), and when it is needed.
+struct RenderOption {
+    std::string_view name;
+    std::string_view valueName; // empty for an option without a value
+    std::string_view expects;   // what a good value is, for messages and help
+    std::string_view help;
+    bool (*read)(RenderRequest &request, std::string_view value);
+    Requirement (*need)(const RenderRequest &request);
+};
+
+const std::vector<RenderOption> &renderOptions();
+
+// The request, or a one-line message naming the option that is missing or malformed.
+using ParseResult = std::variant<RenderRequest, std::string>;
+ParseResult parseRenderArguments(const std::vector<std::string> &arguments);
+
+std::string renderHelp();
+
+// Draws the requested pattern on `m` (which becomes the current machine) at no delay and
+// leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
+// `afterColumn` hears each column drawn.
+void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
+                          AfterColumn afterColumn = nullptr);
+// The same without the drawing: the settings, the random choices and the palette made on `m`,
+// and the parameters of the pattern to draw.
+PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,
+                                     Machine &m);
