@@ -308,13 +308,13 @@ TEST_F(Patterns, EscEndsTheProgramAfterTheCurrentColumn) {
 // columns is handed in, and is called once after each column, that column already drawn.
 TEST_F(Patterns, TheAfterColumnCallComesOncePerDrawnColumn) {
     // Pixels drawn when each call comes; no cell of this look has the colour 0xEE.
-    static std::vector<long> drawnAtCall;
+    static std::vector<std::ptrdiff_t> drawnAtCall;
     const auto note = [] {
         drawnAtCall.push_back(std::count_if(frameBuffer().begin(), frameBuffer().end(),
                                             [](std::uint8_t p) { return p != 0xEE; }));
     };
-    std::vector<long> columnByColumn;
-    for (long column = 1; column <= 80; ++column) {
+    std::vector<std::ptrdiff_t> columnByColumn;
+    for (std::ptrdiff_t column = 1; column <= 80; ++column) {
         columnByColumn.push_back(column * 50 * 16);
     }
     for (const Kind kind : {Kind::julia, Kind::mandel}) {
