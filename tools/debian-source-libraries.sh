@@ -49,7 +49,7 @@ sources_target() {
 
 # package[/suite], then cmake, autotools or files and their options.
 source_library() {
-    local spec=$1 package=${1%%/*}
+    local wanted=$1 package=${1%%/*}
     local stamp
     stamp="$(printf '%q ' "$@") $(cat "$sources_rules" "$sources_toolchain" | sha256sum | cut -c1-16)"
     stamp+=" $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tr '\n' ' ')"
@@ -58,7 +58,7 @@ source_library() {
     fi
     echo "Building $package for $(basename "$sources_prefix")"
     local dsc work
-    dsc=$(fetch_source "$spec")
+    dsc=$(fetch_source "$wanted")
     work=$(mktemp -d "$sources_prefix/build-$package.XXXXXX")
     sources_log=$work/log
     quietly dpkg-source -x "$dsc" "$work/source"
@@ -92,12 +92,12 @@ quietly() {
 # newest version that can be fetched: a security update's source may be listed before its
 # archive can be reached.
 fetch_source() {
-    local spec=$1 package=${1%%/*} version dsc
+    local wanted=$1 package=${1%%/*} version dsc
     local folder="$sources_cache/$package"
     mkdir -p "$folder"
-    if [[ $spec == */* ]]; then
-        dsc=$folder/$(apt-get source --print-uris -qq "$spec" | awk '$2 ~ /\.dsc$/ { print $2 }')
-        if [[ -f $dsc ]] || (cd "$folder" && apt-get source -qq --download-only "$spec" >/dev/null 2>&1); then
+    if [[ $wanted == */* ]]; then
+        dsc=$folder/$(apt-get source --print-uris -qq "$wanted" | awk '$2 ~ /\.dsc$/ { print $2 }')
+        if [[ -f $dsc ]] || (cd "$folder" && apt-get source -qq --download-only "$wanted" >/dev/null 2>&1); then
             echo "$dsc"
             return 0
         fi
@@ -111,7 +111,7 @@ fetch_source() {
             fi
         done
     fi
-    echo "cannot fetch the source of $spec" >&2
+    echo "cannot fetch the source of $wanted" >&2
     return 1
 }
 

@@ -68,7 +68,9 @@ TEST_F(Writers, ARealReadOnlyFolderRefusesTheWrite) {
     std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
                                                std::filesystem::perms::owner_exec);
     if (access("locked", W_OK) == 0) {
-        GTEST_SKIP() << "permissions do not stop this user; the simulated fault covers it";
+        GTEST_SKIP()
+            << "the superuser writes into a read-only folder, so no real one can refuse it "
+               "here; the simulated fault covers the refusal";
     }
     const FileResult result = writeFileSafely("locked/out", countingBytes(5));
     EXPECT_EQ(result.error, EACCES);

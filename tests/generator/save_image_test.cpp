@@ -225,7 +225,9 @@ TEST_F(Save, ARealReadOnlyFolderIsReported) {
     std::filesystem::permissions(".", std::filesystem::perms::owner_read |
                                           std::filesystem::perms::owner_exec);
     if (access(".", W_OK) == 0) {
-        GTEST_SKIP() << "permissions do not stop this user; the simulated fault covers it";
+        GTEST_SKIP()
+            << "the superuser writes into a read-only folder, so no real one can refuse it "
+               "here; the simulated fault covers the refusal";
     }
     ASSERT_EQ(runSaves(m), 0);
     EXPECT_EQ(m.errorOutput,

@@ -83,7 +83,7 @@ TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
 
 TEST_F(Outputs, DevicesFifosAndLinksStayWhatTheyAre) {
     if (!makeDevice("null", 3)) {
-        GTEST_SKIP() << "this user cannot make devices";
+        GTEST_SKIP() << "this machine refuses its user mknod, so no device can be made here";
     }
     mkfifo("pipe", 0600);
     putFile("file", {1});

@@ -61,7 +61,7 @@ TEST_F(RenderOutputs, AFifoADeviceAndALinkAreWrittenThroughNotReplaced) {
     EXPECT_EQ(bytesOf("made.bld").size(), pixelFileSize);
 
     if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "this user cannot make devices";
+        GTEST_SKIP() << "this machine refuses its user mknod, so no device can be made here";
     }
     EXPECT_EQ(render({"--seed", "3", "--png", "null"}).code, renderOk);
     EXPECT_EQ(kindOf("null"), S_IFCHR);
