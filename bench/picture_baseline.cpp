@@ -2,7 +2,7 @@
 // 320x200 picture 33 times a second in a given X window, with the same SDL software renderer
 // and 4:3 letterbox as the generator's screensaver mode. Runs until SIGTERM.
 //   window_picture_baseline WINDOW-ID
-#include "platform/host/screensaver.h"
+#include "platform/launcher/screensaver.h"
 #include "platform/window/letterbox.h"
 
 #include <SDL.h>

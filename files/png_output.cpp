@@ -3,7 +3,7 @@
 // destructor the jump would skip.
 #include "files/png_output.h"
 
-#include "platform/host/video_output.h"
+#include "platform/colours.h"
 
 #include <png.h>
 

@@ -2,7 +2,7 @@
 #include "render/outputs.h"
 
 #include "platform/host/host_files.h"
-#include "platform/host/windows_names.h"
+#include "render/windows_names.h"
 
 #include <cerrno>
 #include <csignal>

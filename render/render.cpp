@@ -8,7 +8,7 @@
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
-#include "render/animated_outputs.h"
+#include "render/animation_outputs.h"
 #include "render/outputs.h"
 #include "render/progress.h"
 

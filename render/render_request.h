@@ -7,7 +7,7 @@
 #include "generator/engine/patterns.h"
 #include "generator/settings.h"
 #include "platform/machine.h"
-#include "render/animation.h"
+#include "render/animation_frames.h"
 
 #include <cstdint>
 #include <optional>

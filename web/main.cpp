@@ -1,6 +1,7 @@
 // The web site's program: the generator or the viewer, as the page asks; the PNG pictures of
 // saved pairs that the page offers for download; and the pictures that shared links describe,
 // drawn by render's own code from the words of their record.
+#include "files/gif_encoder.h"
 #include "files/picture_files.h"
 #include "files/png_output.h"
 #include "files/writers.h"
@@ -9,7 +10,7 @@
 #include "generator/palettes/palettes.h"
 #include "platform/headless/headless.h"
 #include "platform/web/web_backend.h"
-#include "render/animation.h"
+#include "render/animation_frames.h"
 #include "render/render_request.h"
 #include "viewer/viewer.h"
 

@@ -33,13 +33,6 @@ void drawCell(const TextCell &cell, bool underline, std::uint32_t *origin) {
 
 } // namespace
 
-std::uint32_t registerColour(const Palette &dac, int index) {
-    const std::size_t at = static_cast<std::size_t>(index) * 3;
-    return static_cast<std::uint32_t>(widenComponent(dac[at])) << 16 |
-           static_cast<std::uint32_t>(widenComponent(dac[at + 1])) << 8 |
-           widenComponent(dac[at + 2]);
-}
-
 void renderGraphics(const FrameBuffer &frame, const Palette &dac, std::span<std::uint32_t> pixels) {
     std::uint32_t colours[256];
     for (int index = 0; index < 256; ++index) {

@@ -3,19 +3,11 @@
 // that the picture fills, as a VGA monitor showed both modes.
 #pragma once
 
+#include "platform/colours.h"
 #include "platform/machine.h"
 
 #include <cstdint>
 #include <span>
-
-// A 6-bit colour component (0..63) on the 8-bit scale of the host (0..255), rounded; a
-// larger value counts as 63.
-constexpr std::uint8_t widenComponent(std::uint8_t component) {
-    return static_cast<std::uint8_t>(((component < 63 ? component : 63) * 255 + 31) / 63);
-}
-
-// Colour register `index` as a host pixel, 0x00RRGGBB.
-std::uint32_t registerColour(const Palette &dac, int index);
 
 // The graphics screen: 320x200 pixels, each in the colour of its register.
 void renderGraphics(const FrameBuffer &frame, const Palette &dac, std::span<std::uint32_t> pixels);

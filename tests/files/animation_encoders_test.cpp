@@ -1,6 +1,7 @@
 // The GIF and WebP encoders, read back with giflib's reader and libwebp's demuxer: every
 // frame's colours exact, its delay, and a loop for ever.
-#include "files/animation_output.h"
+#include "files/gif_encoder.h"
+#include "files/webp_encoder.h"
 #include "platform/host/video_output.h"
 #include "tests/support/animation_reader.h"
 

@@ -2,7 +2,7 @@
 // column by column, as animated GIF and WebP files.
 #pragma once
 
-#include "files/animation_output.h"
+#include "files/frame_size.h"
 #include "platform/machine.h"
 
 #include <cstdint>

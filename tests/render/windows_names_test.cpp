@@ -1,5 +1,5 @@
 // Names as Windows compares them: the names that Windows would take for one file.
-#include "platform/host/windows_names.h"
+#include "render/windows_names.h"
 
 #include <gtest/gtest.h>
 

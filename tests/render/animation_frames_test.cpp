@@ -7,7 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/video_output.h"
 #include "platform/services.h"
-#include "render/animation.h"
+#include "render/animation_frames.h"
 #include "tests/support/animation_reader.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"

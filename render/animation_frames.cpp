@@ -1,5 +1,5 @@
 // The frames of the animations and their timing.
-#include "render/animation.h"
+#include "render/animation_frames.h"
 
 #include "generator/palettes/palettes.h"
 

@@ -1,8 +1,8 @@
 // The WebP is made with libwebp's animation encoder, lossless, so that every frame keeps its
 // exact colours.
-#include "files/animation_output.h"
+#include "files/webp_encoder.h"
 
-#include "platform/host/video_output.h"
+#include "platform/colours.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>

@@ -1,4 +1,4 @@
-#include "platform/host/windows_names.h"
+#include "render/windows_names.h"
 
 #include <cstdint>
 

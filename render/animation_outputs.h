@@ -2,7 +2,7 @@
 #pragma once
 
 #include "files/writers.h"
-#include "render/animation.h"
+#include "render/animation_frames.h"
 #include "render/progress.h"
 #include "render/render_request.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/screensaver.h"
+#include "platform/launcher/screensaver.h"
 
 #include <gtest/gtest.h>
 

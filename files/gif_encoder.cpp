@@ -1,7 +1,7 @@
 // The GIF is made with giflib's sequential writer, one frame after another, into memory.
-#include "files/animation_output.h"
+#include "files/gif_encoder.h"
 
-#include "platform/host/video_output.h"
+#include "platform/colours.h"
 
 #include <gif_lib.h>
 

@@ -1,6 +1,8 @@
 // The request's animations: their size, their direction, and a note when nothing moves.
-#include "render/animated_outputs.h"
+#include "render/animation_outputs.h"
 
+#include "files/gif_encoder.h"
+#include "files/webp_encoder.h"
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
