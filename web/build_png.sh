@@ -9,3 +9,9 @@ source_library zlib autotools --static
 source_library libpng1.6 autotools --disable-shared --enable-static --disable-hardware-optimizations
 source_library giflib/bookworm files gif gif_lib.h dgif_lib.c egif_lib.c gifalloc.c gif_err.c \
     gif_hash.c openbsd-reallocarray.c
+
+# The licences of what the page's module carries inside it, served beside it.
+mkdir -p "$1/licences"
+source_licence libpng1.6 LICENSE "$1/licences/libpng.txt"
+source_licence giflib/bookworm COPYING "$1/licences/giflib.txt"
+cp /usr/share/doc/zlib1g/copyright "$1/licences/zlib.txt"

@@ -20,7 +20,7 @@ set(zipFolder ${CMAKE_BINARY_DIR}/zip/kaleidoscope)
 set(zipFile ${CMAKE_BINARY_DIR}/kaleidoscope-windows-x64.zip)
 # The font's licence, and those of the libraries and runtimes linked in (gathered by
 # build-libraries.sh).
-file(GLOB licences ${CMAKE_SOURCE_DIR}/platform/host/font/OFL.txt
+file(GLOB licences ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/licences/Terminus-Font-OFL-1.1.txt
      ${CMAKE_SOURCE_DIR}/build/windows-libs/prefix/licences/*.txt)
 add_custom_command(
   OUTPUT ${zipFile}
