@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the application icons from a pattern that render draws (seed 3, the README's example):
-# the square middle of the 4:3 picture, scaled down. The PNGs are committed beside this script;
+# Makes the application icons (PNG, and the Windows icon) from a pattern that render draws
+# (seed 3, the README's example): the square middle of the 4:3 picture, scaled down. The icons
+# are committed beside this script;
 # run it again (after a release build) to remake them.
 #   data/icons/make_icons.sh [path/to/render]
 set -euo pipefail
@@ -14,3 +15,5 @@ for size in 64 128 256; do
     convert "$work/pattern.png" -gravity center -crop 1200x1200+0+0 +repage -filter box \
         -resize "${size}x${size}" -strip "PNG24:generator-$size.png"
 done
+# The Windows programs' icon holds the sizes Explorer and the Start menu ask for.
+convert generator-256.png -define icon:auto-resize=256,64,48,32,16 generator.ico

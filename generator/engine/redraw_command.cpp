@@ -1,6 +1,7 @@
 #include "generator/engine/redraw_command.h"
 
 #include "generator/engine/fixed_point.h"
+#include "platform/version.h"
 
 #include <algorithm>
 #include <charconv>
@@ -179,7 +180,7 @@ std::string commandLine(const std::vector<std::string> &words) {
 std::string redrawCommandLine(const PatternParameters &pattern,
                               const std::vector<std::string> &paletteOptions,
                               const std::vector<std::string> &outputOptions) {
-    std::vector<std::string> words = {"render"};
+    std::vector<std::string> words = {renderCommand};
     append(words, patternWords(pattern));
     append(words, paletteOptions);
     append(words, outputOptions);

@@ -30,8 +30,8 @@ std::vector<std::string> paletteWords(const std::string &paletteFile);
 // quotes, or in $'...' when it holds a control character (a newline, ESC).
 std::string commandLine(const std::vector<std::string> &words);
 
-// The render command that draws the pattern again: "render", the pattern's options, then the
-// palette's and the outputs' as given, as one line without its newline.
+// The render command that draws the pattern again: the installed render's name, the pattern's
+// options, then the palette's and the outputs' as given, as one line without its newline.
 std::string redrawCommandLine(const PatternParameters &pattern,
                               const std::vector<std::string> &paletteOptions,
                               const std::vector<std::string> &outputOptions);

@@ -3,8 +3,10 @@
 #include "platform/host/arguments.h"
 #include "platform/launcher/screensaver.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/version.h"
 #include "platform/window/window_backend.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,11 @@ int runOnHost(int argc, char **argv, void (*program)(), const char *title,
               ScreensaverOptions screensaver) {
     const bool colouredOutput = prepareStandardOutput();
     std::vector<std::string> params = programArguments(argc, argv);
+    // The one word of two dashes among the programs' own: it names the installed command.
+    if (std::find(params.begin(), params.end(), "--version") != params.end()) {
+        std::printf("%s%s %s\n", commandPrefix, title, programVersion);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     ScreensaverRequest request;
     if (screensaver == ScreensaverOptions::taken) {
         request = takeScreensaverOptions(params, std::getenv(screensaverWindowVariable));

@@ -11,5 +11,7 @@ constexpr const char *backendVariable = "DISPLAY_BACKEND";
 // command line and then draws in the daemon's window (screensaver.h).
 enum class ScreensaverOptions { none, taken };
 
+// `title` is the program's name: its window's title, and after the installed commands' prefix
+// the name that --version prints with the version.
 int runOnHost(int argc, char **argv, void (*program)(), const char *title,
               ScreensaverOptions screensaver = ScreensaverOptions::none);

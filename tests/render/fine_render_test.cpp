@@ -291,7 +291,7 @@ TEST_F(FineRender, OutputsFollowTheRulesOfEveryOutput) {
     ASSERT_EQ(to("plain.png").code, renderOk);
     const Bytes picture = bytesOf("plain.png");
 
-    mkfifo("pipe", 0600);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
     {
         FifoReader reader("pipe");
         const RenderRun run = to("pipe");
@@ -299,7 +299,7 @@ TEST_F(FineRender, OutputsFollowTheRulesOfEveryOutput) {
         EXPECT_EQ(reader.finish(), picture);
     }
     putFile("old.png", {1, 2, 3});
-    symlink("old.png", "link.png");
+    ASSERT_EQ(symlink("old.png", "link.png"), 0);
     ASSERT_EQ(to("link.png").code, renderOk);
     EXPECT_EQ(bytesOf("old.png"), picture);
     struct stat status {};

@@ -40,14 +40,14 @@ bool isKind(const char *name, mode_t kind) {
 TEST_F(Outputs, EachNameIsWrittenAsWhatItStandsFor) {
     putFile("file", {1});
     fs::create_directories("folder/inner");
-    mkfifo("pipe", 0600);
-    symlink("file", "toFile");
-    symlink("toFile", "toLink");
-    symlink("not-yet", "dangling");
-    symlink("../made", "folder/up");
-    symlink("folder", "toFolder");
-    symlink("pipe", "toPipe");
-    symlink("loop", "loop");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(symlink("file", "toFile"), 0);
+    ASSERT_EQ(symlink("toFile", "toLink"), 0);
+    ASSERT_EQ(symlink("not-yet", "dangling"), 0);
+    ASSERT_EQ(symlink("../made", "folder/up"), 0);
+    ASSERT_EQ(symlink("folder", "toFolder"), 0);
+    ASSERT_EQ(symlink("pipe", "toPipe"), 0);
+    ASSERT_EQ(symlink("loop", "loop"), 0);
     const std::string file = fs::canonical("file").string();
     struct Case {
         std::string name;
@@ -85,10 +85,10 @@ TEST_F(Outputs, DevicesFifosAndLinksStayWhatTheyAre) {
     if (!makeDevice("null", 3)) {
         GTEST_SKIP() << "this machine refuses its user mknod, so no device can be made here";
     }
-    mkfifo("pipe", 0600);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
     putFile("file", {1});
-    symlink("file", "toFile");
-    symlink("made", "dangling");
+    ASSERT_EQ(symlink("file", "toFile"), 0);
+    ASSERT_EQ(symlink("made", "dangling"), 0);
     putFile("plain", {2});
     const Bytes bytes(70000, 0x5A); // more than the FIFO holds at once
     FifoReader reader("pipe");
@@ -141,9 +141,9 @@ TEST_F(Outputs, SameFileComparesTheFilesNotTheirSpelling) {
     putFile("a", {1});
     putFile("b", {1});
     fs::create_directory("sub");
-    symlink("a", "toA");
-    symlink("new", "toNew");
-    link("a", "hard");
+    ASSERT_EQ(symlink("a", "toA"), 0);
+    ASSERT_EQ(symlink("new", "toNew"), 0);
+    ASSERT_EQ(link("a", "hard"), 0);
     const struct {
         std::string first, second;
         bool same;

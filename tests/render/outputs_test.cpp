@@ -42,7 +42,7 @@ mode_t kindOf(const char *name) {
 }
 
 TEST_F(RenderOutputs, AFifoADeviceAndALinkAreWrittenThroughNotReplaced) {
-    mkfifo("pipe", 0600);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
     {
         FifoReader reader("pipe");
         const RenderRun run = render({"--seed", "3", "--png", "pipe"});
@@ -52,8 +52,8 @@ TEST_F(RenderOutputs, AFifoADeviceAndALinkAreWrittenThroughNotReplaced) {
     }
 
     putFile("old.png", {1, 2, 3});
-    symlink("old.png", "link.png");
-    symlink("made.bld", "pic.bld"); // dangling until written
+    ASSERT_EQ(symlink("old.png", "link.png"), 0);
+    ASSERT_EQ(symlink("made.bld", "pic.bld"), 0); // dangling until written
     ASSERT_EQ(render({"--seed", "3", "--png", "link.png", "--out", "pic"}).code, renderOk);
     EXPECT_EQ(kindOf("link.png"), S_IFLNK);
     EXPECT_TRUE(startsWithPng(bytesOf("old.png")));
@@ -69,7 +69,7 @@ TEST_F(RenderOutputs, AFifoADeviceAndALinkAreWrittenThroughNotReplaced) {
 
 TEST_F(RenderOutputs, AFolderIsRefusedAndNothingIsWritten) {
     std::filesystem::create_directories("folder/a.bld");
-    symlink("folder", "toFolder");
+    ASSERT_EQ(symlink("folder", "toFolder"), 0);
     for (const std::vector<std::string> &arguments :
          {std::vector<std::string>{"--seed", "3", "--png", "folder"},
           {"--seed", "3", "--png", "toFolder", "--out", "b"},
@@ -84,8 +84,8 @@ TEST_F(RenderOutputs, AFolderIsRefusedAndNothingIsWritten) {
 TEST_F(RenderOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     putPair("good");
     std::filesystem::create_directory("sub");
-    symlink("good.bld", "toGood.bld");
-    link("good.plt", "sub/hard.plt");
+    ASSERT_EQ(symlink("good.bld", "toGood.bld"), 0);
+    ASSERT_EQ(link("good.plt", "sub/hard.plt"), 0);
     const struct {
         std::vector<std::string> arguments;
         std::string named;
@@ -135,7 +135,7 @@ TEST_F(RenderOutputs, EachFailureIsToldByItsTrueReason) {
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     ASSERT_EQ(mkfifo("fifo.plt", 0600), 0);
     std::filesystem::create_directories("dir.plt");
-    symlink("loop", "loop");
+    ASSERT_EQ(symlink("loop", "loop"), 0);
     const std::string longName(256, 'n');
     struct Case {
         std::vector<std::string> arguments;
@@ -223,7 +223,9 @@ TEST_F(RenderOutputs, ADamagedPaletteFileIsNamed) {
 // that lists the others.
 std::vector<std::string> wordsAsBashReadsThem(const std::string &line) {
     setenv("REDRAW_LINE", line.c_str(), 1);
-    FILE *listed = popen(R"(bash -c 'render() { printf "%s\0" "$@"; }; eval "$REDRAW_LINE"')", "r");
+    const std::string lister = std::string("bash -c '") + renderCommand +
+                               R"(() { printf "%s\0" "$@"; }; eval "$REDRAW_LINE"')";
+    FILE *listed = popen(lister.c_str(), "r");
     std::vector<std::string> words(1);
     for (int c; listed != nullptr && (c = fgetc(listed)) != EOF;) {
         if (c == '\0') {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/machine.h"
+#include "platform/version.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +85,12 @@ inline std::vector<std::string> shellWords(const std::string &line) {
     return words;
 }
 
-// The arguments of a printed render command: its words after "render".
+// The arguments of a printed render command: its words after the installed render's name.
 inline std::vector<std::string> argumentsOf(const std::string &line) {
     std::vector<std::string> words = shellWords(line);
     EXPECT_FALSE(words.empty());
     if (!words.empty()) {
-        EXPECT_EQ(words.front(), "render");
+        EXPECT_EQ(words.front(), renderCommand);
         words.erase(words.begin());
     }
     return words;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: the test suites, then the whole programs on a virtual
-# display. render.exe must write what the Linux render writes, byte for byte.
+# display. render.exe must write what the Linux render writes, byte for byte. The installer
+# installs, runs and removes the programs.
 #   tests/windows/wine_checks.sh [LINUX_RENDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -9,7 +10,11 @@ source "$root/tests/support/shell.sh"
 build="$root/build/windows"
 linux_render="$(realpath "${1:-$root/build/release/render/render}")"
 work="$build/wine-checks"
-need_programs "$linux_render" "$build/generator.exe" "$build/viewer.exe" "$build/render.exe"
+# The programs carry their installed names.
+generator_exe=$build/kaleidoscope-generator.exe
+viewer_exe=$build/kaleidoscope-viewer.exe
+render_exe=$build/kaleidoscope-render.exe
+need_programs "$linux_render" "$generator_exe" "$viewer_exe" "$render_exe"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -55,12 +60,12 @@ for i in "${!cases[@]}"; do
     read -ra words <<<"${cases[$i]}"
     mkdir -p "$work/render/linux$i" "$work/render/windows$i"
     (cd "$work/render/linux$i" && "$linux_render" "${words[@]}" >line)
-    (cd "$work/render/windows$i" && timeout 120 "$WINELOADER" "$build/render.exe" "${words[@]}" | tr -d '\r' >line) ||
+    (cd "$work/render/windows$i" && timeout 120 "$WINELOADER" "$render_exe" "${words[@]}" | tr -d '\r' >line) ||
         fail "render.exe ${cases[$i]} ended with $?"
     diff -r "$work/render/linux$i" "$work/render/windows$i" >/dev/null ||
         fail "render.exe ${cases[$i]} wrote other files than render: $(diff -rq "$work/render/linux$i" "$work/render/windows$i")"
 done
-(cd "$work/render/windows1" && timeout 120 "$WINELOADER" "$build/render.exe" --from pair2 --png again.png >/dev/null) ||
+(cd "$work/render/windows1" && timeout 120 "$WINELOADER" "$render_exe" --from pair2 --png again.png >/dev/null) ||
     fail "render.exe --from"
 cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
     fail "render.exe --from pair2 did not give the picture of the pair"
@@ -93,7 +98,7 @@ mirror_difference() {
 note "the terminal backend answers in one line"
 mkdir -p "$work/terminal"
 code=0
-DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$build/generator.exe" \
+DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$generator_exe" \
     >"$work/terminal/out" 2>"$work/terminal/err" || code=$?
 [[ $code == 1 && $(wc -l <"$work/terminal/err") == 1 ]] && grep -q "not available on Windows" "$work/terminal/err" ||
     fail "DISPLAY_BACKEND=terminal gave exit code $code and: $(cat "$work/terminal/err")"
@@ -101,7 +106,7 @@ DISPLAY_BACKEND=terminal WINEDEBUG=-all timeout 60 "$WINELOADER" "$build/generat
 note "generator.exe draws a pattern, saves it, ends on Esc"
 mkdir -p "$work/generator"
 cd "$work/generator"
-wine "$build/generator.exe" >banner 2>errors &
+wine "$generator_exe" >banner 2>errors &
 generator=$!
 since=$SECONDS
 window=$(find_window generator 120) || fail "generator.exe opened no window: $(cat errors)"
@@ -139,7 +144,7 @@ note "Ctrl+C in the console that started generator.exe ends it with exit code 13
 mkdir -p "$work/interrupt"
 cd "$work/interrupt"
 tmux -L "wine-checks-$$" new-session -d -x 100 -y 30 \
-    "env DISPLAY=$DISPLAY '$WINELOADER' '$build/generator.exe' >out 2>err; echo \$? >code"
+    "env DISPLAY=$DISPLAY '$WINELOADER' '$generator_exe' >out 2>err; echo \$? >code"
 window=$(find_window generator 120) || fail "generator.exe opened no window in the terminal"
 await 120 drawing "$window" || fail "generator.exe in the terminal drew no pattern within 120 s"
 tmux -L "wine-checks-$$" send-keys C-c
@@ -149,7 +154,7 @@ tmux -L "wine-checks-$$" kill-server 2>/dev/null || true
 cd "$work/generator"
 
 note "viewer.exe shows the saved pair"
-wine "$build/viewer.exe" tivoln0 >viewer-banner 2>viewer-errors &
+wine "$viewer_exe" tivoln0 >viewer-banner 2>viewer-errors &
 viewer=$!
 window=$(find_window viewer 120) || fail "viewer.exe opened no window: $(cat viewer-errors)"
 # The window's picture, brought back to 320x200, against the pair's own pixels.

@@ -6,15 +6,24 @@ set_target_properties(generator viewer PROPERTIES WIN32_EXECUTABLE ON)
 set_target_properties(generator viewer render PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                          ${CMAKE_BINARY_DIR})
 
-# Each program carries its manifest (tools/windows/programs.manifest): run as the user, made
-# for Windows 7 to 11, and names past 260 characters where the system allows them.
+# Each program carries its manifest (tools/windows/programs.manifest: run as the user, made
+# for Windows 7 to 11, and names past 260 characters where the system allows them), the icon,
+# and its version; each is called by its installed name.
 enable_language(RC)
+set(generatorDescription "Kaleidoscope Patterns: symmetric fractal patterns")
+set(viewerDescription "Kaleidoscope Patterns: the picture viewer")
+set(renderDescription "Kaleidoscope Patterns: patterns drawn into files")
 foreach(program generator viewer render)
-  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tools/windows/programs.rc)
+  set(PROGRAM_COMMAND ${COMMAND_PREFIX}${program})
+  set(PROGRAM_DESCRIPTION ${${program}Description})
+  configure_file(${CMAKE_SOURCE_DIR}/tools/windows/programs.rc.in
+                 ${CMAKE_BINARY_DIR}/generated/${program}.rc @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_BINARY_DIR}/generated/${program}.rc)
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/generated/${program}.rc TARGET_DIRECTORY ${program}
+               APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/tools/windows/programs.manifest
+               ${CMAKE_SOURCE_DIR}/data/icons/generator.ico)
+  set_target_properties(${program} PROPERTIES OUTPUT_NAME ${PROGRAM_COMMAND})
 endforeach()
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/tools/windows/programs.rc TARGET_DIRECTORY generator viewer
-             render APPEND PROPERTY OBJECT_DEPENDS
-             ${CMAKE_SOURCE_DIR}/tools/windows/programs.manifest)
 
 set(zipFolder ${CMAKE_BINARY_DIR}/zip/kaleidoscope)
 set(zipFile ${CMAKE_BINARY_DIR}/kaleidoscope-windows-x64.zip)
@@ -34,6 +43,27 @@ add_custom_command(
   DEPENDS generator viewer render ${licences} ${CMAKE_SOURCE_DIR}/README.md
   COMMENT "Packing ${zipFile}")
 add_custom_target(windows_zip ALL DEPENDS ${zipFile})
+
+# The installer (wixl, from Debian's msitools): the same programs, README and licences.
+find_program(WIXL wixl REQUIRED)
+set(LICENCE_FILES "")
+set(licenceNumber 0)
+foreach(licence IN LISTS licences)
+  math(EXPR licenceNumber "${licenceNumber} + 1")
+  get_filename_component(licenceName ${licence} NAME)
+  string(APPEND LICENCE_FILES
+         "              <File Id=\"Licence${licenceNumber}\" Name=\"${licenceName}\" Source=\"${licence}\" />\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/tools/windows/installer.wxs.in
+               ${CMAKE_BINARY_DIR}/generated/installer.wxs @ONLY)
+set(msiFile ${CMAKE_BINARY_DIR}/kaleidoscope-${PROJECT_VERSION}-x64.msi)
+add_custom_command(
+  OUTPUT ${msiFile}
+  COMMAND ${WIXL} --arch x64 -o ${msiFile} ${CMAKE_BINARY_DIR}/generated/installer.wxs
+  DEPENDS generator viewer render ${licences} ${CMAKE_SOURCE_DIR}/README.md
+          ${CMAKE_BINARY_DIR}/generated/installer.wxs ${CMAKE_SOURCE_DIR}/data/icons/generator.ico
+  COMMENT "Making ${msiFile}")
+add_custom_target(windows_installer ALL DEPENDS ${msiFile})
 
 # The programs stand alone: every DLL they import comes with Windows.
 add_test(NAME windows_imports

@@ -18,7 +18,7 @@ TEST_F(FileHandles, OpeningGivesAHandleOrTheErrorNegated) {
     putFile("there", {1, 2, 3});
     std::filesystem::create_directory("folder");
 #ifndef _WIN32
-    mkfifo("pipe", 0600);
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
 #endif
     struct Case {
         std::string name;
@@ -156,7 +156,7 @@ TEST_F(FileHandles, RenamingNeverReplaces) {
     EXPECT_TRUE(nameTaken("b"));
     EXPECT_FALSE(nameTaken("c"));
 #ifndef _WIN32
-    symlink("nowhere", "dangling");
+    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
     EXPECT_TRUE(nameTaken("dangling"));
 #endif
 }
