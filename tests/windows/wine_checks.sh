@@ -70,6 +70,47 @@ done
 cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
     fail "render.exe --from pair2 did not give the picture of the pair"
 
+note "the installer installs, upgrades and removes the programs"
+msi=$(ls "$build"/kaleidoscope-*-x64.msi 2>/dev/null | head -1)
+[[ -n $msi ]] || fail "no installer in $build"
+version=$(sed -n 's/^project(kaleidoscope VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# A newer version of the same installer, to see it replace this one (Windows Installer
+# compares only the first three numbers).
+newer=${version%.*}.$((${version##*.} + 1))
+sed "s/Version=\"$version\"/Version=\"$newer\"/" "$build/generated/installer.wxs" >"$work/newer.wxs"
+(cd "$build/msi" && wixl --arch x64 -o "$work/newer.msi" "$work/newer.wxs") ||
+    fail "wixl could not make a newer installer"
+(
+    # A prefix of its own, so that nothing else installed there is counted.
+    export WINEPREFIX="$work/install-prefix"
+    WINEDEBUG=-all wineboot -i >"$work/install-wineboot.log" 2>&1 || fail "wineboot for the installer"
+    programs="$WINEPREFIX/drive_c/Program Files/Kaleidoscope Patterns"
+    # Wine keeps the Start menu of a machine-wide install in the user's profile.
+    menus() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Kaleidoscope Patterns' 2>/dev/null; }
+    uninstall_entries() {
+        WINEDEBUG=-all wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+            tr -d '\r' | grep -c 'DisplayName.*Kaleidoscope Patterns' || true
+    }
+    WINEDEBUG=-all wine msiexec /i "$msi" /qn || fail "msiexec /i ended with $?"
+    for file in kaleidoscope-generator.exe kaleidoscope-viewer.exe kaleidoscope-render.exe \
+        README.md licences/LICENSE licences/Terminus-Font-OFL-1.1.txt licences/libwebp-PATENTS.txt; do
+        [[ -f $programs/$file ]] || fail "the installer put no $file in Program Files"
+    done
+    menu=$(menus | head -1)
+    [[ -f "$menu/Kaleidoscope Patterns.lnk" && -f "$menu/Kaleidoscope Patterns Viewer.lnk" ]] ||
+        fail "no Start menu entries: $(ls "$menu" 2>&1)"
+    [[ $(uninstall_entries) == 1 ]] || fail "no uninstall entry"
+    answer=$(WINEDEBUG=-all wine "$programs/kaleidoscope-render.exe" --version | tr -d '\r')
+    [[ $answer == "kaleidoscope-render $version" ]] || fail "the installed render says '$answer'"
+    WINEDEBUG=-all wine msiexec /i "$work/newer.msi" /qn || fail "msiexec /i of a newer version"
+    [[ $(uninstall_entries) == 1 ]] || fail "the newer version did not replace the older one"
+    WINEDEBUG=-all wine msiexec /x "$work/newer.msi" /qn || fail "msiexec /x ended with $?"
+    [[ ! -e $programs && -z $(menus) ]] ||
+        fail "left in Program Files or the Start menu: $(find "$programs" "$(menus)" 2>/dev/null)"
+    [[ $(uninstall_entries) == 0 ]] || fail "the uninstall entry stays"
+    WINEDEBUG=-all wineserver -k 2>/dev/null || true
+)
+
 # The id of a visible window of that name, if there is one.
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep .; }
 # Waits up to `seconds` for a visible window of that name and prints its id.

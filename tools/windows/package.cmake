@@ -44,22 +44,31 @@ add_custom_command(
   COMMENT "Packing ${zipFile}")
 add_custom_target(windows_zip ALL DEPENDS ${zipFile})
 
-# The installer (wixl, from Debian's msitools): the same programs, README and licences.
+# The installer (wixl, from Debian's msitools): the same programs, README and licences, with
+# the icon, gathered in one folder that the installer's description names them in.
 find_program(WIXL wixl REQUIRED)
 set(LICENCE_FILES "")
 set(licenceNumber 0)
 foreach(licence IN LISTS licences)
   math(EXPR licenceNumber "${licenceNumber} + 1")
   get_filename_component(licenceName ${licence} NAME)
-  string(APPEND LICENCE_FILES
-         "              <File Id=\"Licence${licenceNumber}\" Name=\"${licenceName}\" Source=\"${licence}\" />\n")
+  string(APPEND LICENCE_FILES "              <File Id=\"Licence${licenceNumber}\" "
+                              "Name=\"${licenceName}\" Source=\"licences/${licenceName}\" />\n")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/tools/windows/installer.wxs.in
                ${CMAKE_BINARY_DIR}/generated/installer.wxs @ONLY)
+set(msiFolder ${CMAKE_BINARY_DIR}/msi)
 set(msiFile ${CMAKE_BINARY_DIR}/kaleidoscope-${PROJECT_VERSION}-x64.msi)
 add_custom_command(
   OUTPUT ${msiFile}
-  COMMAND ${WIXL} --arch x64 -o ${msiFile} ${CMAKE_BINARY_DIR}/generated/installer.wxs
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${msiFolder}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${msiFolder}/licences
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:generator> $<TARGET_FILE:viewer>
+          $<TARGET_FILE:render> ${CMAKE_SOURCE_DIR}/README.md
+          ${CMAKE_SOURCE_DIR}/data/icons/generator.ico ${msiFolder}
+  COMMAND ${CMAKE_COMMAND} -E copy ${licences} ${msiFolder}/licences/
+  COMMAND ${CMAKE_COMMAND} -E chdir ${msiFolder} ${WIXL} --arch x64 -o ${msiFile}
+          ${CMAKE_BINARY_DIR}/generated/installer.wxs
   DEPENDS generator viewer render ${licences} ${CMAKE_SOURCE_DIR}/README.md
           ${CMAKE_BINARY_DIR}/generated/installer.wxs ${CMAKE_SOURCE_DIR}/data/icons/generator.ico
   COMMENT "Making ${msiFile}")
