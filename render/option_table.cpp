@@ -142,14 +142,16 @@ std::vector<RenderOption> optionTable() {
         {"--scale", integer(&R::scale, 1, largestScale, "K"),
          "draw the pattern on a grid K times finer in each direction: (80K)x(50K) points over "
          "the same window, each its own pixel, mirrored as on the screen into a picture of "
-         "(320K)x(200K); 1 is the screen's picture. Above 1 only the PNG is written. Beyond 61 a "
+         "(320K)x(200K); 1 is the screen's picture. Above 1 the saved pair of --out is refused "
+         "(it holds only the 320x200 screen); the PNG, GIF and WebP are written. Beyond 61 a "
          "window 0.3 wide (the narrowest the generator draws) adds no detail: Fixed14 holds "
          "16384 values per unit, and neighbouring points then start on the same value",
          forScale},
         {"--size", pictureSize(&R::size, largestSide),
          "write a PNG of exactly W by H square pixels showing what the 4:3 screen shows, every "
          "pixel its own point of the plane; a size that is not 4:3 is cut from the middle of "
-         "the 4:3 picture that covers it. Only the PNG is written. A picture whose 4:3 cover is "
+         "the 4:3 picture that covers it. The saved pair of --out is refused (it holds only the "
+         "320x200 screen); the PNG, GIF and WebP are written. A picture whose 4:3 cover is "
          "larger than 19520x14640 (--scale 61) adds no detail to a window 0.3 wide",
          forDrawing},
         {"--from", fileName(&R::from, "BASE"),
