@@ -24,6 +24,19 @@ bool readName(std::optional<std::string> &field, std::string_view text) {
     return true;
 }
 
+// A finite real in decimal or exponent form.
+std::optional<double> real(std::string_view text) {
+    text = withoutPlus(trimmed(text));
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 std::string_view trimmed(std::string_view text) {
@@ -42,18 +55,6 @@ std::optional<std::int64_t> integerIn(std::string_view text, std::int64_t lowest
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
         value < lowest || value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> real(std::string_view text) {
-    text = withoutPlus(trimmed(text));
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

@@ -22,9 +22,8 @@ std::string_view trimmed(std::string_view text);
 // A decimal integer within [lowest, highest], blanks around it and a leading '+' allowed.
 std::optional<std::int64_t> integerIn(std::string_view text, std::int64_t lowest,
                                       std::int64_t highest);
-// A finite real in decimal or exponent form (1.5, -.25, 3e-2).
-std::optional<double> real(std::string_view text);
-// Exactly `count` reals separated by commas.
+// Exactly `count` finite reals in decimal or exponent form (1.5, -.25, 3e-2), separated by
+// commas.
 std::optional<std::vector<double>> reals(std::string_view text, std::size_t count);
 
 // ---- the readers ----
@@ -53,6 +52,12 @@ OptionValue realPair(std::optional<double> RenderRequest::*first,
                      std::optional<double> RenderRequest::*second, std::string_view firstName,
                      std::string_view secondName);
 
+// The value whose members are the reals, in order.
+template <typename Value, std::size_t... member>
+Value madeOfReals(const std::vector<double> &values, std::index_sequence<member...>) {
+    return Value{values[member]...};
+}
+
 // A value made of as many reals as `parts` names, in that order: XLOW,YLOW,XHIGH,YHIGH.
 template <typename Value, std::size_t count>
 OptionValue realsOf(std::optional<Value> RenderRequest::*field,
@@ -64,10 +69,7 @@ OptionValue realsOf(std::optional<Value> RenderRequest::*field,
     return {valueName, realsExpected(count), [=](RenderRequest &request, std::string_view text) {
                 const std::optional<std::vector<double>> values = reals(text, count);
                 if (values) {
-                    request.*field = [&]<std::size_t... i>(std::index_sequence<i...>) {
-                        return Value{(*values)[i]...};
-                    }
-                    (std::make_index_sequence<count>{});
+                    request.*field = madeOfReals<Value>(*values, std::make_index_sequence<count>{});
                 }
                 return values.has_value();
             }};

@@ -12,7 +12,7 @@ namespace {
 
 using namespace option_rules;
 
-// The defaults that the generator's settings give what is not given with --seed.
+// What a seed takes where an option is not given: the generator's own settings.
 const Settings defaults;
 
 std::string axisText(const AxisRange &axis) {

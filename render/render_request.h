@@ -97,7 +97,8 @@ struct RenderOption {
     Requirement (*need)(const RenderRequest &request);
 };
 
-// Every option, in the order of the help.
+// Every option, in the order of the help: the table of option_table.cpp, whose values are read
+// by option_readers and whose needs are option_rules.
 const std::vector<RenderOption> &renderOptions();
 // The option of that name ("--seed"), or null.
 const RenderOption *findOption(std::string_view name);
