@@ -135,11 +135,7 @@ std::optional<std::string> brokenRule(const std::vector<RenderOption> &options,
         const Requirement requirement = option.need(request);
         const bool isGiven = given.count(option.name) > 0;
         if (requirement.need == Need::required && !isGiven) {
-            std::string message = "missing " + std::string(option.name);
-            if (!option.value.name.empty()) {
-                message.append(" ").append(option.value.name);
-            }
-            return message;
+            return "missing " + withValueName(option);
         }
         if (requirement.need == Need::unused && isGiven) {
             return std::string(option.name) + " is not used " + std::string(requirement.because);

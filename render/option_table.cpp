@@ -193,10 +193,7 @@ std::string withValues(std::string_view line) {
         const std::size_t end = line.find_first_not_of("-abcdefghijklmnopqrstuvwxyz");
         const std::string_view name = line.substr(0, end);
         const RenderOption *option = findOption(name);
-        text.append(name);
-        if (option != nullptr && !option->value.name.empty()) {
-            text.append(" ").append(option->value.name);
-        }
+        text.append(option != nullptr ? withValueName(*option) : std::string(name));
         line.remove_prefix(name.size());
     }
     return text;
@@ -272,10 +269,7 @@ std::string wrapped(std::string_view text, std::string_view indent, std::size_t 
 }
 
 std::string optionHelp(const RenderOption &option) {
-    std::string text = "  " + std::string(option.name);
-    if (!option.value.name.empty()) {
-        text.append(" ").append(option.value.name);
-    }
+    std::string text = "  " + withValueName(option);
     std::string explanation = option.help;
     if (!option.value.expects.empty()) {
         explanation.append("; ").append(option.value.expects);
@@ -297,6 +291,14 @@ const RenderOption *findOption(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+std::string withValueName(const RenderOption &option) {
+    std::string text(option.name);
+    if (!option.value.name.empty()) {
+        text.append(" ").append(option.value.name);
+    }
+    return text;
 }
 
 std::string renderHelp() {

@@ -102,6 +102,8 @@ struct RenderOption {
 const std::vector<RenderOption> &renderOptions();
 // The option of that name ("--seed"), or null.
 const RenderOption *findOption(std::string_view name);
+// The option as the usage writes it: "--seed N", "--backward".
+std::string withValueName(const RenderOption &option);
 
 // The request, or a one-line message naming the option that is missing or malformed.
 using ParseResult = std::variant<RenderRequest, std::string>;
