@@ -10,6 +10,7 @@
 #include "render/animation_frames.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,23 +81,35 @@ struct Requirement {
     std::string_view because; // "with --from", "without --seed", ...
 };
 
-// One command-line option: its name, what its value looks like, its help text, how it reads
-// its value into the request (false when the value is malformed), and when it is needed.
+// How an option reads its value into the request: what a value looks like, and the reading
+// itself (false when the value is malformed).
+struct OptionValue {
+    std::string name;    // "N", "RE,IM", "julia|mandel"; empty for an option without a value
+    std::string expects; // what a good value is, for messages and help; may be empty
+    std::function<bool(RenderRequest &request, std::string_view text)> read;
+};
+
+// One command-line option: its name, its value, its help text, and when it is needed.
 struct RenderOption {
     std::string_view name;
-    std::string_view valueName; // empty for an option without a value
-    std::string_view expects;   // what a good value is, for messages and help
-    std::string_view help;
-    bool (*read)(RenderRequest &request, std::string_view value);
+    OptionValue value;
+    std::string help;
     Requirement (*need)(const RenderRequest &request);
 };
 
+// Every option, in the order of the help: the table of option_table.cpp, whose values are read
+// by option_readers and whose needs are option_rules.
 const std::vector<RenderOption> &renderOptions();
+// The option of that name ("--seed"), or null.
+const RenderOption *findOption(std::string_view name);
+// The option as the usage writes it: "--seed N", "--backward".
+std::string withValueName(const RenderOption &option);
 
 // The request, or a one-line message naming the option that is missing or malformed.
 using ParseResult = std::variant<RenderRequest, std::string>;
 ParseResult parseRenderArguments(const std::vector<std::string> &arguments);
 
+// The usage, what render does, and every option with its help.
 std::string renderHelp();
 
 // Draws the requested pattern on `m` (which becomes the current machine) at no delay and

@@ -1,14 +1,17 @@
 // The options of seeds, palettes, PNGs and saved pairs: every wrong use is one line, exit
 // code 2, and no file.
 #include "files/picture_files.h"
+#include "generator/engine/redraw_command.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <streambuf>
+#include <variant>
 
 namespace {
 
@@ -128,6 +131,178 @@ TEST_F(RenderOptions, ALineThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(err.str(), "render: cannot write to standard output\n");
     }
     EXPECT_TRUE(renderHelp().find("Exit codes: 0") != std::string::npos);
+}
+
+// The one-line message a command line gives; empty when it makes a request.
+std::string messageOf(const std::vector<std::string> &arguments) {
+    const ParseResult result = parseRenderArguments(arguments);
+    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : "";
+}
+
+TEST(RenderArguments, EachValueGoesIntoItsField) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::function<bool(const RenderRequest &)> holds;
+    } cases[] = {
+        {{"--seed", " +4294967295 ", "--out", "a"},
+         [](const RenderRequest &r) { return r.seed == 4294967295u && r.out == "a"; }},
+        {{"--seed", "1", "--c", " -.25, 3e-2", "--out", "a"},
+         [](const RenderRequest &r) { return r.cRe == -0.25 && r.cIm == 3e-2; }},
+        {{"--seed", "1", "--window", "1,2,3,4", "--out", "a"},
+         [](const RenderRequest &r) {
+             return r.window && r.window->xLow == 1 && r.window->yLow == 2 &&
+                    r.window->xHigh == 3 && r.window->yHigh == 4;
+         }},
+        {{"--seed", "1", "--real-axis", "-1,2,0.5", "--imag-axis=+1,3,.25", "--out", "a"},
+         [](const RenderRequest &r) {
+             return r.realAxis && r.realAxis->minimum == -1 && r.realAxis->maxStep == 2 &&
+                    r.realAxis->minStep == 0.5 && r.imagAxis && r.imagAxis->minimum == 1 &&
+                    r.imagAxis->maxStep == 3 && r.imagAxis->minStep == 0.25;
+         }},
+        {{"--seed", "1", "--kind", " mandel ", "--layout", "quadrant", "--out", "a"},
+         [](const RenderRequest &r) {
+             return r.kind == mandelBased && r.layout == quadrantLayout;
+         }},
+        {{"--seed", "1", "--step=-32768", "--base", "255", "--iterations", "32767", "--filter", "0",
+          "--min-step", "-3", "--max-step", "9", "--out", "a"},
+         [](const RenderRequest &r) {
+             return r.colorStep == -32768 && r.colorBase == 255 && r.iterations == 32767 &&
+                    r.wrapFilter == 0 && r.minColorStep == -3 && r.maxColorStep == 9;
+         }},
+        {{"--seed", "1", "--palette", "-5", "--rotation", "254", "--png", "p.png", "--png-size",
+          "raw"},
+         [](const RenderRequest &r) {
+             return r.paletteNumber == -5 && r.rotation == 254 && r.png == "p.png" &&
+                    r.pngSize == PngSize::raw;
+         }},
+        {{"--seed", "1", "--webp", "w.webp", "--animate", "drawing", "--animation-size", "raw"},
+         [](const RenderRequest &r) {
+             return r.webp == "w.webp" && r.animate == AnimationKind::drawing &&
+                    r.animationSize == AnimationSize::raw;
+         }},
+        {{"--seed", "1", "--gif", "g.gif", "--backward", "--scale", "64"},
+         [](const RenderRequest &r) { return r.gif == "g.gif" && r.backward && r.scale == 64; }},
+        {{"--seed", "1", "--size", " 16384x1 ", "--png", "p.png"},
+         [](const RenderRequest &r) {
+             return r.size && r.size->width == 16384 && r.size->height == 1;
+         }},
+        {{"--seed", "1", "--auto-palette", "--out", "a"},
+         [](const RenderRequest &r) { return r.autoPalette; }},
+        {{"--seed", "1", "--palette-file", "x.plt", "--out", "a"},
+         [](const RenderRequest &r) { return r.paletteFile == "x.plt"; }},
+        {{"--from", "pair", "--png", "p.png"},
+         [](const RenderRequest &r) { return r.from == "pair"; }},
+        {{"--help"}, [](const RenderRequest &r) { return r.help; }},
+    };
+    for (const auto &c : cases) {
+        const ParseResult result = parseRenderArguments(c.arguments);
+        const std::string named = commandLine(c.arguments);
+        if (const auto *message = std::get_if<std::string>(&result)) {
+            ADD_FAILURE() << named << ": " << *message;
+            continue;
+        }
+        EXPECT_TRUE(c.holds(std::get<RenderRequest>(result))) << named;
+    }
+}
+
+TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--seed", "4294967296"},
+         "--seed: \"4294967296\" is not N (an integer from 0 to 4294967295)"},
+        {{"--seed", "++1"}, "--seed: \"++1\" is not N (an integer from 0 to 4294967295)"},
+        {{"--step", "1e3"}, "--step: \"1e3\" is not N (an integer from -32768 to 32767)"},
+        {{"--rotation", "255"}, "--rotation: \"255\" is not N (an integer from 0 to 254)"},
+        {{"--scale", "65"}, "--scale: \"65\" is not K (an integer from 1 to 64)"},
+        {{"--c", "1,2,3"}, "--c: \"1,2,3\" is not RE,IM (two reals separated by a comma)"},
+        {{"--c", "1e400,0"}, "--c: \"1e400,0\" is not RE,IM (two reals separated by a comma)"},
+        {{"--window", "1,2,3,inf"},
+         "--window: \"1,2,3,inf\" is not XLOW,YLOW,XHIGH,YHIGH (four reals separated by commas)"},
+        {{"--imag-axis=1,,2"},
+         "--imag-axis: \"1,,2\" is not MIN,MAXSTEP,MINSTEP (three reals separated by commas)"},
+        {{"--size", "64x0"},
+         "--size: \"64x0\" is not WxH (two integers from 1 to 16384 joined by x, such as "
+         "3840x2160)"},
+        {{"--size", "64X48"},
+         "--size: \"64X48\" is not WxH (two integers from 1 to 16384 joined by x, such as "
+         "3840x2160)"},
+        {{"--kind", "Julia"}, "--kind: \"Julia\" is not julia|mandel"},
+        {{"--png-size", "square"}, "--png-size: \"square\" is not 4:3|raw"},
+        {{"--out", "sub/"}, "--out: \"sub/\" is not BASE (a file name, not a folder)"},
+        {{"--png", ""}, "--png: \"\" is not FILE (a file name)"},
+        {{"--from="}, "--from: \"\" is not BASE (a file name)"},
+        {{"--backward=yes"}, "--backward takes no value"},
+        {{"--layout"}, "--layout needs a value: centre|quadrant"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+}
+
+// The usage (the help up to its first blank line) names each option with the value the table
+// reads, and names no option the table lacks.
+TEST(RenderHelp, TheUsageNamesEveryOptionWithTheValueItReads) {
+    const std::string help = renderHelp();
+    const std::string usage = help.substr(0, help.find("\n\n"));
+    for (const RenderOption &option : renderOptions()) {
+        if (option.name == "--help") {
+            continue;
+        }
+        std::string spelt(option.name);
+        if (!option.value.name.empty()) {
+            spelt += " " + option.value.name;
+        }
+        EXPECT_NE(usage.find(spelt), std::string::npos) << spelt;
+    }
+    for (std::size_t at = usage.find("--"); at != std::string::npos;
+         at = usage.find("--", at + 2)) {
+        const std::size_t end = usage.find_first_not_of("-abcdefghijklmnopqrstuvwxyz", at);
+        EXPECT_NE(findOption(usage.substr(at, end - at)), nullptr) << usage.substr(at, end - at);
+    }
+}
+
+// The help of one option, its lines joined, from its heading to the next option's.
+std::string helpOf(const std::string &help, const std::string &heading) {
+    const std::size_t start = help.find("\n  " + heading + "\n");
+    EXPECT_NE(start, std::string::npos) << heading;
+    std::istringstream lines(help.substr(start + 1, help.find("\n  --", start + 1) - start - 1));
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        text.append(text.empty() ? "" : " ").append(line.substr(line.find_first_not_of(' ')));
+    }
+    return text;
+}
+
+// What stands between `before` and `after` in `text`.
+std::string between(const std::string &text, const std::string &before, const std::string &after) {
+    const std::size_t start = text.find(before);
+    EXPECT_NE(start, std::string::npos) << text;
+    const std::size_t from = start + before.size();
+    return text.substr(from, text.find(after, from) - from);
+}
+
+TEST_F(RenderOptions, TheDefaultsTheHelpNamesAreTheOnesASeedTakes) {
+    const std::string help = renderHelp();
+    const std::vector<std::string> defaults = {
+        "--kind",       between(helpOf(help, "--kind julia|mandel"), "with --seed ", " unless"),
+        "--iterations", between(helpOf(help, "--iterations N"), "with --seed ", " unless"),
+        "--filter",     between(helpOf(help, "--filter N"), "with --seed ", " unless"),
+        "--min-step",   between(helpOf(help, "--min-step N"), "(default ", ")"),
+        "--max-step",   between(helpOf(help, "--max-step N"), "(default ", ")"),
+        "--real-axis",  between(helpOf(help, "--real-axis MIN,MAXSTEP,MINSTEP"), "(default ", ")"),
+        "--imag-axis",  between(helpOf(help, "--imag-axis MIN,MAXSTEP,MINSTEP"), "(default ", ")"),
+    };
+    for (const std::string seed : {"1", "2", "3", "77"}) {
+        std::vector<std::string> given = {"--seed", seed, "--out", "a"};
+        const RenderRun alone = render(given);
+        given.insert(given.end(), defaults.begin(), defaults.end());
+        const RenderRun withDefaults = render(given);
+        ASSERT_EQ(alone.code, renderOk) << alone.err;
+        ASSERT_EQ(withDefaults.code, renderOk) << withDefaults.err;
+        EXPECT_EQ(withDefaults.out, alone.out) << seed;
+    }
 }
 
 } // namespace
