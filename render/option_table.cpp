@@ -160,6 +160,7 @@ std::vector<RenderOption> optionTable() {
          "bytes as zeros) and named on standard error",
          always},
         {"--help", flag(&R::help), "show this text", always},
+        {"--version", flag(&R::version), "show the command's name and version", always},
     };
 }
 
@@ -178,6 +179,7 @@ constexpr std::string_view usageLines[] = {
     "[--auto-palette] [--out] [--png [--png-size]]",
     "render --from [--png [--png-size]] [--gif]",
     "[--webp] [--backward] [--animation-size]",
+    "render --help | --version",
 };
 
 // The line with each option name followed by its value.

@@ -8,6 +8,7 @@
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
+#include "platform/version.h"
 #include "render/animation_outputs.h"
 #include "render/outputs.h"
 #include "render/progress.h"
@@ -318,6 +319,10 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     const RenderRequest &request = std::get<RenderRequest>(parsed);
     if (request.help) {
         out << renderHelp();
+        return finished(out, err);
+    }
+    if (request.version) {
+        out << renderCommand << ' ' << programVersion << '\n';
         return finished(out, err);
     }
     if (const auto clash = sameFileTwice(request)) {

@@ -63,7 +63,7 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
             return malformed(*option, value);
         }
     }
-    if (request.help) {
+    if (request.help || request.version) {
         return request;
     }
     if (const auto problem = option_rules::brokenRule(renderOptions(), request, given)) {

@@ -58,6 +58,7 @@ struct RenderRequest {
     bool backward = false;
     std::optional<AnimationSize> animationSize;
     bool help = false;
+    bool version = false;
 };
 
 // Whether the picture is drawn on a grid finer than the screen's (--scale above 1, or

@@ -105,6 +105,20 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
     EXPECT_EQ(listing(), (std::set<std::string>{"a.bld", "a.plt"}));
 }
 
+// --version answers with the installed command's name and the version, whatever else is given,
+// and writes nothing.
+TEST_F(RenderOptions, TheVersionIsOneLineAndWritesNothing) {
+    const std::string line = std::string(renderCommand) + " " + programVersion + "\n";
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--version"}, {"--seed", "1", "--out", "a", "--version"}}) {
+        const RenderRun run = render(arguments);
+        EXPECT_EQ(run.code, renderOk) << run.err;
+        EXPECT_EQ(run.out, line);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(listing().empty());
+}
+
 TEST_F(RenderOptions, AWriteThatFailsLeavesNoFileAndNoLine) {
     host_files::simulatedFileFaults().roomLeft = 70'000; // the pixels fit, the PNG does not
     const RenderRun run = render({"--seed", "1", "--out", "a", "--png", "a.png"});
@@ -123,7 +137,7 @@ class FullOutput : public std::streambuf {
 
 TEST_F(RenderOptions, ALineThatCannotBeWrittenIsAFailure) {
     for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{"--seed", "1", "--out", "a"}, {"--help"}}) {
+         {std::vector<std::string>{"--seed", "1", "--out", "a"}, {"--help"}, {"--version"}}) {
         FullOutput full;
         std::ostream out(&full);
         std::ostringstream err;
@@ -193,6 +207,7 @@ TEST(RenderArguments, EachValueGoesIntoItsField) {
         {{"--from", "pair", "--png", "p.png"},
          [](const RenderRequest &r) { return r.from == "pair"; }},
         {{"--help"}, [](const RenderRequest &r) { return r.help; }},
+        {{"--version"}, [](const RenderRequest &r) { return r.version; }},
     };
     for (const auto &c : cases) {
         const ParseResult result = parseRenderArguments(c.arguments);
