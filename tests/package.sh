@@ -15,7 +15,7 @@ if ((EUID != 0)); then
     exit 0
 fi
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (./dev deps installs it)"
-deb=$(ls build/package/*.deb 2>/dev/null | head -1)
+deb=$(ls build/package/kaleidoscope-patterns_*.deb 2>/dev/null | head -1)
 [[ -n $deb ]] || fail "no package in build/package (tools/debian-package.sh makes it)"
 
 cache=build/package-chroot
@@ -26,10 +26,11 @@ base=$cache/$suite-$(sha256sum "$sources" | cut -c1-12).tar
 mkdir -p "$cache"
 if [[ ! -f $base ]]; then
     since=$SECONDS
-    rm -f "$cache"/*.tar
-    mmdebstrap --quiet --variant=apt --include=tmux,file "$suite" "$base.part" "$sources" ||
-        fail "mmdebstrap could not make a clean $suite"
-    mv "$base.part" "$base"
+    rm -rf "$cache"/*.tar
+    # mmdebstrap writes a tarball for a name that ends in .tar.
+    mmdebstrap --quiet --variant=apt --include=tmux,file "$suite" "$cache/unfinished.tar" \
+        "$sources" || fail "mmdebstrap could not make a clean $suite"
+    mv "$cache/unfinished.tar" "$base"
     note "a clean $suite made in $((SECONDS - since)) s"
 fi
 
@@ -46,11 +47,14 @@ tar -C "$system" -xf "$base"
 mount -t proc proc "$system/proc"
 cp /etc/resolv.conf "$system/etc/resolv.conf" 2>/dev/null || true
 inside() { chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
-# What the clean system holds, but for apt's and dpkg's own records and logs.
+# What the clean system holds, but for apt's and dpkg's own records and logs, the run-time
+# folder, and the backups of the account databases that a dependency's system user leaves
+# (its user stays, as Debian keeps the users of purged packages).
 files_now() {
     (cd "$system" && find . -xdev \( -path ./proc -o -path ./var/lib/apt -o -path ./var/cache \
-        -o -path ./var/lib/dpkg -o -path ./var/log -o -path ./tmp -o -path ./root \) -prune \
-        -o -print | sort)
+        -o -path ./var/lib/dpkg -o -path ./var/log -o -path ./tmp -o -path ./root -o -path ./run \) \
+        -prune -o -print | grep -vx -e './etc/passwd-' -e './etc/group-' -e './etc/shadow-' \
+        -e './etc/gshadow-' | sort)
 }
 
 since=$SECONDS

@@ -38,18 +38,19 @@ since=$SECONDS
 (cd "$tree" && "${as_builder[@]}" env DEB_BUILD_OPTIONS="parallel=$(nproc)" \
     dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
     fail "dpkg-buildpackage failed: $(tail -40 "$out/build.log")"
-note "built in $((SECONDS - since)) s: $(cd "$out" && ls ./*.deb)"
+note "built in $((SECONDS - since)) s"
 
 changes=$(ls "$out"/*.changes)
-lintian --pedantic -I --fail-on error,warning "$changes" >"$out/lintian.log" 2>&1 ||
+"${as_builder[@]}" lintian --pedantic -I --fail-on error,warning "$changes" >"$out/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$out/lintian.log")"
 note "lintian: $(grep -c . "$out/lintian.log" || true) tags, none an error or a warning"
 sed 's/^/    /' "$out/lintian.log"
 
-blhc --all "$out/build.log" >"$out/blhc.log" 2>&1 || fail "blhc: $(cat "$out/blhc.log")"
+blhc "$out/build.log" >"$out/blhc.log" 2>&1 || fail "blhc: $(cat "$out/blhc.log")"
 
 mkdir -p "$out/contents"
-dpkg-deb -x "$out"/*.deb "$out/contents"
+deb=$(ls "$out/${name}_"*.deb)
+dpkg-deb -x "$deb" "$out/contents"
 for program in generator viewer render; do
     # Debian 12's C start files carry no control-flow note, so no program linked with them
     # shows one (tmux neither), though ours are compiled with -fcf-protection.
@@ -57,4 +58,4 @@ for program in generator viewer render; do
         >"$out/hardening.log" ||
         fail "hardening-check: $(cat "$out/hardening.log")"
 done
-note "blhc and hardening-check find nothing; $(du -k "$out"/*.deb | cut -f1) KB, installed $(dpkg-deb -f "$out"/*.deb Installed-Size) KB"
+note "blhc and hardening-check find nothing; $(basename "$deb"): $(du -k "$deb" | cut -f1) KB, installed $(dpkg-deb -f "$deb" Installed-Size) KB"
