@@ -5,7 +5,6 @@
 
 #include "files/png_output.h"
 #include "generator/engine/patterns.h"
-#include "generator/settings.h"
 #include "platform/machine.h"
 #include "render/animation_frames.h"
 
@@ -103,7 +102,7 @@ std::string renderHelp();
 // leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
 // `afterColumn` hears each column drawn.
 void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
-                          AfterColumn afterColumn = nullptr);
+                          const AfterColumn &afterColumn = {});
 // The same without the drawing: the settings, the random choices and the palette made on `m`,
 // and the parameters of the pattern to draw.
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,

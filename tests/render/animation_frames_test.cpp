@@ -147,8 +147,8 @@ TEST_F(RenderAnimation, TheDrawingShowsTheScreenAfterEachColumnThenHoldsThePictu
         const auto request = parseRenderArguments({"--seed", seed, "--out", "unused"});
         const PatternParameters pattern =
             requestedPatternOn(std::get<RenderRequest>(request), Palette{}, watcher);
-        watcher.screens.clear();           // the mode set and the palette sent before the drawing
-        drawPattern(pattern, checkEscape); // as the generator draws
+        watcher.screens.clear(); // the mode set and the palette sent before the drawing
+        drawPattern(pattern, {}, checkEscape); // as the generator draws
         ASSERT_EQ(watcher.screens.size(), 80u) << "one escape check a column";
         const Palette palette = currentPalette;
 
