@@ -10,7 +10,6 @@
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
-#include "platform/pc/file_handles.h"
 #include "platform/services.h"
 
 #include <cerrno>

@@ -44,9 +44,3 @@ constexpr std::uint8_t cellColour(const PatternLook &look, std::int32_t count) {
 
 // After the last cell of a column: sleep off the column's wait, then `afterColumn`, if any.
 void endOfColumn(const AfterColumn &afterColumn);
-
-// The two kinds as drawPattern draws them; the window's bounds are put in order first.
-void drawJuliaPattern(const PatternParameters &parameters, const CellDelay &delay,
-                      const AfterColumn &afterColumn);
-void drawMandelPattern(const PatternParameters &parameters, const CellDelay &delay,
-                       const AfterColumn &afterColumn);

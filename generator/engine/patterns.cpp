@@ -1,7 +1,7 @@
 // The random choices that both pattern kinds share.
 #include "generator/engine/patterns.h"
 
-#include "generator/engine/grid.h"
+#include "generator/engine/fixed_point.h"
 #include "platform/services.h"
 
 PatternParameters choosePattern(PatternKind kind, const PatternChoices &choices) {

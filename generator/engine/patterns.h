@@ -60,6 +60,11 @@ void randomJuliaConstant(double &cRe, double &cIm);
 // and calling `afterColumn` after every column.
 void drawPattern(const PatternParameters &parameters, const CellDelay &delay = {},
                  const AfterColumn &afterColumn = {});
+// The two kinds as drawPattern draws them; the window's bounds are put in order first.
+void drawJuliaPattern(const PatternParameters &parameters, const CellDelay &delay,
+                      const AfterColumn &afterColumn);
+void drawMandelPattern(const PatternParameters &parameters, const CellDelay &delay,
+                       const AfterColumn &afterColumn);
 
 // Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
 // Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key
