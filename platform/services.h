@@ -64,8 +64,6 @@ void setIntVec(TickHandler handler);
 void waitForInterrupt();
 void busyWaitUnit();
 std::int64_t clockMicros();
-// Sleeps for the given time while the window or terminal stays responsive.
-void sleepMicros(std::int64_t micros);
 void sleepUntil(std::int64_t clockTime);
 // Sleeps until the next event (a key, a change of the window or the terminal) or until the
 // clock reaches `clockTime`, whichever comes first.

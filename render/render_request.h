@@ -1,6 +1,6 @@
 // What a render command line asks for: the options as a table, the request they make, and
-// the 320x200 pattern it names, drawn on a machine. The web page shares this to draw the
-// pictures of shared links.
+// the pattern it names, its parameters made (and at the screen's size drawn) on a machine.
+// The web page shares this to draw the pictures of shared links.
 #pragma once
 
 #include "files/png_output.h"

@@ -74,5 +74,3 @@ std::int16_t lastFileError();
 // truer than the DOS code's words: a FIFO is "not a regular file" where DOS says "access
 // denied". 0 for a failure of the services' own.
 int lastHostError();
-// The error in a few words, for messages to the user.
-std::string describeFileError(std::int16_t code);

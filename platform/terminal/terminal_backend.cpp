@@ -31,14 +31,6 @@ volatile std::sig_atomic_t continued = 0;
 constexpr char takeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// Every signal whose default action ends the program and that nothing else here handles:
-// the terminal is given back, then the signal ends the program as it would have. (SIGINT,
-// SIGTERM and SIGHUP end it through the main loop; SIGALRM is the timer tick; SIGPIPE is
-// ignored, so that a closed output does not end the program.)
-constexpr int endingSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,  SIGQUIT,
-                                 SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ,
-                                 SIGPOLL, SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
-
 // Async-signal-safe.
 bool writeAll(int fd, const char *data, std::size_t size) {
     while (size > 0) {
@@ -107,40 +99,66 @@ extern "C" void onStop(int) {
     errno = savedErrno;
 }
 
-// The signals this backend handles, with the actions it replaced, put back at the end.
-constexpr int handledSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,   SIGABRT, SIGQUIT, SIGUSR1,
-                                  SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ, SIGPOLL, SIGSYS,
-                                  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGWINCH, SIGHUP,  SIGTSTP};
+struct HandledSignal {
+    int signal;
+    void (*handler)(int);
+    unsigned flags; // SA_RESETHAND is the sign bit
+};
+
+// The signals this backend handles, with the actions it replaced, put back at the end. First
+// every signal whose default action ends the program and that nothing else here handles: the
+// terminal is given back, then the signal ends the program as it would have. (SIGINT and
+// SIGTERM end it through the main loop, SIGHUP too, below; SIGALRM is the timer tick; SIGPIPE
+// is ignored, so that a closed output does not end the program.)
+constexpr HandledSignal handledSignals[] = {
+    {SIGSEGV, onEndingSignal, SA_RESETHAND},
+    {SIGBUS, onEndingSignal, SA_RESETHAND},
+    {SIGFPE, onEndingSignal, SA_RESETHAND},
+    {SIGILL, onEndingSignal, SA_RESETHAND},
+    {SIGABRT, onEndingSignal, SA_RESETHAND},
+    {SIGQUIT, onEndingSignal, SA_RESETHAND},
+    {SIGUSR1, onEndingSignal, SA_RESETHAND},
+    {SIGUSR2, onEndingSignal, SA_RESETHAND},
+    {SIGPROF, onEndingSignal, SA_RESETHAND},
+    {SIGVTALRM, onEndingSignal, SA_RESETHAND},
+    {SIGXCPU, onEndingSignal, SA_RESETHAND},
+    {SIGXFSZ, onEndingSignal, SA_RESETHAND},
+    {SIGPOLL, onEndingSignal, SA_RESETHAND},
+    {SIGSYS, onEndingSignal, SA_RESETHAND},
+    {SIGTRAP, onEndingSignal, SA_RESETHAND},
+    {SIGPWR, onEndingSignal, SA_RESETHAND},
+    {SIGSTKFLT, onEndingSignal, SA_RESETHAND},
+    {SIGWINCH, onResize, SA_RESTART},
+    {SIGHUP, onHangUp, 0},
+    {SIGTSTP, onStop, SA_RESTART},
+};
 struct sigaction replacedActions[std::size(handledSignals)];
 bool actionsReplaced = false;
 
-void handle(int signal, void (*handler)(int), int flags) {
+void handle(int signal, void (*handler)(int), unsigned flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = static_cast<int>(flags);
     sigaction(signal, &action, nullptr);
 }
 
 void handleSignals() {
     if (!actionsReplaced) {
         for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-            sigaction(handledSignals[i], nullptr, &replacedActions[i]);
+            sigaction(handledSignals[i].signal, nullptr, &replacedActions[i]);
         }
         actionsReplaced = true;
     }
-    for (int signal : endingSignals) {
-        handle(signal, onEndingSignal, SA_RESETHAND);
+    for (const HandledSignal &handled : handledSignals) {
+        handle(handled.signal, handled.handler, handled.flags);
     }
-    handle(SIGWINCH, onResize, SA_RESTART);
-    handle(SIGHUP, onHangUp, 0);
-    handle(SIGTSTP, onStop, SA_RESTART);
 }
 
 void restoreSignals() {
     if (actionsReplaced) {
         for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-            sigaction(handledSignals[i], &replacedActions[i], nullptr);
+            sigaction(handledSignals[i].signal, &replacedActions[i], nullptr);
         }
         actionsReplaced = false;
     }
