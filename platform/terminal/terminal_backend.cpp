@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
+#include "platform/host/frame_pacer.h"
 #include "platform/host/host_machine.h"
 #include "platform/host/shown_screen.h"
 #include "platform/terminal/terminal_codec.h"
@@ -164,9 +165,8 @@ void restoreSignals() {
     }
 }
 
-constexpr std::int64_t framePeriod = 1'000'000 / 30; // at most 30 frames a second
-constexpr std::int64_t escapeWait = 50'000;          // a lone Esc is Esc after this
-constexpr std::int64_t longestWait = 100'000;        // waits end to notice signals
+constexpr std::int64_t escapeWait = 50'000;   // a lone Esc is Esc after this
+constexpr std::int64_t longestWait = 100'000; // waits end to notice signals
 
 class TerminalMachine final : public HostMachine {
   public:
@@ -189,7 +189,7 @@ class TerminalMachine final : public HostMachine {
     terminal::KeyDecoder decoder;
     terminal::FrameEncoder encoder;
     std::int64_t lastByteAt = 0;
-    std::int64_t lastCheck = 0;
+    FramePacer pacer{terminalFramePeriod}; // the last check for a change counts as a picture
 
     // What the terminal shows.
     ShownScreen shown;
@@ -240,7 +240,7 @@ bool TerminalMachine::take(std::string &reason) {
     continued = 0;
     takeTerminal();
     measureTerminal();
-    lastCheck = nowMicros() - framePeriod;
+    pacer.dueNow(nowMicros());
     return true;
 }
 
@@ -296,10 +296,10 @@ void TerminalMachine::followTerminalChanges() {
 
 void TerminalMachine::presentIfDue(bool now) {
     const std::int64_t time = nowMicros();
-    if (!now && time - lastCheck < framePeriod) {
+    if (!now && !pacer.due(time)) {
         return;
     }
-    lastCheck = time;
+    pacer.shown(time);
     if (!shown.changedIn(*this)) {
         return;
     }
@@ -337,7 +337,7 @@ void TerminalMachine::waitForEvent(std::int64_t deadline) {
         wake = std::min(wake, lastByteAt + escapeWait);
     }
     if (shown.changedIn(*this)) {
-        wake = std::min(wake, lastCheck + framePeriod);
+        wake = pacer.wakeFor(wake);
     }
     const std::int64_t micros = std::max<std::int64_t>(wake - now, 0);
     pollfd ready{input, POLLIN, 0};
