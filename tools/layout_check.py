@@ -8,7 +8,8 @@ may include its own files and those the table names, each a room or a single hea
 the table does not allow is printed as FILE:LINE with the rule that forbids it. A module is a
 header with the sources of the same name beside it (patterns.h and patterns.cpp); module A uses
 B when a file of A includes a file of B; a group of modules that use one another round a circle
-is printed with the includes that close it. Exits 1 when anything is found.
+is printed with the includes that close it, and so is a source file that belongs to no room.
+Exits 1 when anything is found.
 
     python3 tools/layout_check.py [SOURCE_FOLDER]
     python3 tools/layout_check.py --self-test [SCRATCH_FOLDER]
@@ -128,6 +129,7 @@ def forbidden_includes(root):
     for path in source_files(root):
         room = room_of(path)
         if room is None:
+            found.append(f"{path}: belongs to no room of the table")
             continue
         for number, target in includes_of(root, path):
             if allowed(room, target) or (path, target) in PENDING:
@@ -243,6 +245,9 @@ def self_test(scratch=None):
               '#include "generator/settings.h"\n#include "generator/main_loop.h"\n'},
          ["generator/screens/screens.cpp:2: includes generator/main_loop.h: room "
           "generator/screens may not include room generator"]),
+        ("a file outside every room",
+         {"gadgets/gadget.cpp": '#include "platform/services.h"\n'},
+         ["gadgets/gadget.cpp: belongs to no room of the table"]),
         ("two modules including one another",
          {"render/a.h": '#include "render/b.h"\n', "render/b.h": '#include "render/a.h"\n'},
          ["circle: render/a, render/b"]),
