@@ -2,7 +2,6 @@
 // by cell into the frame buffer, with the wait and the escape check after every column.
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
-#include "generator/settings.h"
 #include "platform/headless/headless.h"
 
 #include <benchmark/benchmark.h>
@@ -21,16 +20,12 @@ void drawPattern(benchmark::State &state, const Case &c) {
     HeadlessMachine m;
     m.timeLimit = forever;
     setMachine(&m);
-    settings = Settings{};
-    settings.delayCount = 0;
-    settings.wrapFilter = c.filter ? 1 : 0;
     resetPace();
+    const PatternParameters pattern{
+        c.julia ? juliaBased : mandelBased,         -0.8, 0.15, c.window, c.look, c.iterations,
+        static_cast<std::uint8_t>(c.filter ? 1 : 0)};
     for (auto _ : state) {
-        if (c.julia) {
-            drawJuliaPattern(-0.8, 0.15, c.window, c.iterations, c.look);
-        } else {
-            drawMandelPattern(c.window, c.iterations, c.look);
-        }
+        ::drawPattern(pattern);
         benchmark::DoNotOptimize(m.frameBuffer.data());
         benchmark::ClobberMemory();
     }

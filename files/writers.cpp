@@ -167,18 +167,8 @@ void discardStagedFile(StagedFile &staged) {
     }
 }
 
-FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
-                           WhenTaken whenTaken) {
-    StagedFile staged;
-    const FileResult written = stageFile(name, bytes, staged);
-    if (!written.ok()) {
-        return written;
-    }
-    return placeStagedFile(staged, whenTaken);
-}
-
-SetResult writeTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
-                        const std::function<SetResult()> &beforePlacing) {
+SetResult writeFilesTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
+                             const std::function<SetResult()> &beforePlacing) {
     std::vector<StagedFile> staged(files.size());
     SetResult outcome;
     std::size_t index = 0;
@@ -189,7 +179,7 @@ SetResult writeTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
         }
         ++index;
     }
-    if (outcome.result.ok()) {
+    if (outcome.result.ok() && beforePlacing) {
         outcome = beforePlacing();
     }
     std::size_t placed = 0;
@@ -209,17 +199,12 @@ SetResult writeTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
     return outcome;
 }
 
-FileResult writeFilesTogether(std::span<const FileToWrite> files, WhenTaken whenTaken,
-                              std::size_t *failed) {
+std::vector<PendingFile> pendingFiles(std::span<const FileToWrite> files) {
     std::vector<PendingFile> pending;
     for (std::size_t i = 0; i < files.size(); ++i) {
         pending.push_back({files[i].name, files[i].bytes, i});
     }
-    const SetResult outcome = writeTogether(pending, whenTaken, [] { return SetResult{}; });
-    if (!outcome.result.ok() && failed != nullptr) {
-        *failed = outcome.failed;
-    }
-    return outcome.result;
+    return pending;
 }
 
 FileResult writeInto(const std::string &path, std::span<const std::uint8_t> bytes) {

@@ -34,26 +34,8 @@ enum class WhenTaken { refuse, replace };
 // Renames a staged file to its target. The temporary file is removed when this fails.
 FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken = WhenTaken::refuse);
 void discardStagedFile(StagedFile &staged);
-// The file `name` appears complete, or not at all; by default an existing file of that name
-// is never replaced (EEXIST).
-FileResult writeFileSafely(const std::string &name, std::span<const std::uint8_t> bytes,
-                           WhenTaken whenTaken = WhenTaken::refuse);
 
-struct FileToWrite {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
-
-// Every file appears complete, or none of them: all are staged first, then placed, and when
-// one cannot be placed those placed before it are removed again. On failure `failed` (when
-// given) receives the index of the file that could not be written.
-FileResult writeFilesTogether(std::span<const FileToWrite> files,
-                              WhenTaken whenTaken = WhenTaken::refuse,
-                              std::size_t *failed = nullptr);
-
-// The general form of writeFilesTogether: each file with where it goes and its index in the
-// caller's list, and the writes that cannot wait or be undone (into a device or a FIFO) run
-// once every file is staged; when they fail, no file is placed.
+// A file to write: where it goes, its bytes, and its index in the caller's list.
 struct PendingFile {
     std::string path;
     std::span<const std::uint8_t> bytes;
@@ -62,9 +44,25 @@ struct PendingFile {
 struct SetResult {
     FileResult result;
     std::size_t failed = 0; // the caller's index of the file that failed
+    bool ok() const { return result.ok(); }
 };
-SetResult writeTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
-                        const std::function<SetResult()> &beforePlacing);
+
+// Every file appears complete, or none of them: all are staged first, then `beforePlacing`
+// (when given) makes the writes that cannot wait or be undone (into a device or a FIFO), then
+// all are placed, and when one cannot be placed those placed before it are removed again.
+// When the writes of `beforePlacing` fail, no file is placed. By default an existing file of
+// a name is never replaced (EEXIST).
+SetResult writeFilesTogether(std::span<const PendingFile> files,
+                             WhenTaken whenTaken = WhenTaken::refuse,
+                             const std::function<SetResult()> &beforePlacing = {});
+
+// A file made in memory, under its name.
+struct FileToWrite {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+// The files as writeFilesTogether takes them: each under its name, at its index.
+std::vector<PendingFile> pendingFiles(std::span<const FileToWrite> files);
 
 // Writes the bytes straight into what `path` names (a device or a FIFO), which must stay what
 // it is: never replaced or emptied.

@@ -1,7 +1,7 @@
 // The number conversion on any text: it must never fault, and it must agree with the rule
 // that blanks in front change nothing, that a minus sign negates (32-bit wrap-around), and
 // that a plain run of decimal digits reads as its value when that fits, else as 0.
-#include "generator/settings.h"
+#include "generator/number_conversion.h"
 
 #include <charconv>
 #include <cstddef>

@@ -5,11 +5,13 @@
 #include "generator/engine/patterns.h"
 #include "generator/escape.h"
 #include "generator/generator.h"
+#include "generator/number_conversion.h"
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
 #include "generator/screens/help_and_palette.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -83,18 +85,32 @@ void showTextScreen(std::uint8_t key) {
 
 void runPatterns() {
     if (settings.patternKind == juliaBased) {
-        runJuliaPatterns(checkEscape);
+        runJuliaPatterns(generatorPatterns());
     } else if (settings.patternKind == mandelBased) {
-        runMandelPatterns(checkEscape);
+        runMandelPatterns(generatorPatterns());
     }
 }
 
 void rebuildPalette() {
-    buildPalette();
+    buildPalette(settings.paletteNumber);
     uploadPalette(currentPalette);
 }
 
 } // namespace
+
+void autoChangePalette() {
+    if (settings.autoPalette) {
+        settings.paletteNumber = changePaletteAtRandom();
+    }
+    wipeKeyBuffer();
+}
+
+PatternRun generatorPatterns() {
+    return {patternChoicesOf(settings),
+            {settings.delayCount, incrementNanos},
+            autoChangePalette,
+            checkEscape};
+}
 
 void openTextScreen() {
     std::copy(frameBuffer().begin(), frameBuffer().end(), screenSave.begin());

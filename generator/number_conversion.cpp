@@ -1,4 +1,6 @@
-#include "generator/settings.h"
+#include "generator/number_conversion.h"
+
+#include <optional>
 
 #include <cctype>
 
@@ -62,8 +64,4 @@ std::int32_t convertNumber(std::string_view text) {
     }
     const std::uint32_t value = negative ? 0u - *magnitude : *magnitude;
     return static_cast<std::int32_t>(value);
-}
-
-std::int16_t low16(std::int32_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }

@@ -10,7 +10,6 @@
 #include "generator/engine/shown_pattern.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
-#include "platform/pc/file_handles.h"
 #include "platform/services.h"
 
 #include <cerrno>
@@ -65,7 +64,7 @@ FileResult saveFiles(const std::string &name, const Bytes &pixels, const Bytes &
     if (!command.empty()) {
         files.push_back({name + ".txt", Bytes(command.begin(), command.end())});
     }
-    return writeFilesTogether(files);
+    return writeFilesTogether(pendingFiles(files)).result;
 }
 
 // One line in the machine's error output, which the host prints on standard error when the

@@ -1,21 +1,9 @@
-// The generator's settings record and its start-up.
+// The generator's settings record, the one global record of the program, with its defaults.
 #pragma once
 
+#include "generator/engine/pattern_choices.h"
+
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-struct AxisRange {
-    double minimum = -1.5;
-    double maxStep = 2;
-    double minStep = 0.3;
-};
-
-using PatternKind = std::int16_t;
-constexpr PatternKind juliaBased = 0;
-constexpr PatternKind mandelBased = 1;
 
 struct Settings {
     std::int16_t iterations = 30;
@@ -32,22 +20,8 @@ struct Settings {
 };
 
 extern Settings settings;
-// A copy of the frame buffer while a text screen is shown.
-extern std::vector<std::uint8_t> screenSave;
-// Receives each command-line word and each typed answer.
-extern std::string lineBuffer;
-// How long one increment of the busy-wait counter takes on this machine, in nanoseconds,
-// as the calibration measured it.
-extern double incrementNanos;
 
-// The number conversion for everything the user types: blanks, sign, decimal or $hex;
-// a bad number gives 0.
-std::int32_t convertNumber(std::string_view text);
-// The low 16 bits of a converted number, as a signed value.
-std::int16_t low16(std::int32_t value);
-
-void wipeKeyBuffer();
-void calibrateDelay();
-void scaleDelay();
-void applyCommandLine();
-void startUp();
+// What the random choices of a pattern take from the settings.
+inline PatternChoices patternChoicesOf(const Settings &s) {
+    return {s.iterations, s.wrapFilter, s.minColorStep, s.maxColorStep, s.realAxis, s.imagAxis};
+}

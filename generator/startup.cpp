@@ -1,12 +1,13 @@
-// Settings and the generator's start-up.
-#include "generator/settings.h"
+// The generator's start-up.
+#include "generator/startup.h"
 
+#include "generator/number_conversion.h"
+#include "generator/settings.h"
 #include "platform/services.h"
 
 #include <atomic>
 #include <new>
 
-Settings settings;
 std::vector<std::uint8_t> screenSave;
 std::string lineBuffer;
 double incrementNanos = 0;

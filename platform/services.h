@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- display and colour registers ----
 
@@ -63,8 +64,6 @@ void setIntVec(TickHandler handler);
 void waitForInterrupt();
 void busyWaitUnit();
 std::int64_t clockMicros();
-// Sleeps for the given time while the window or terminal stays responsive.
-void sleepMicros(std::int64_t micros);
 void sleepUntil(std::int64_t clockTime);
 // Sleeps until the next event (a key, a change of the window or the terminal) or until the
 // clock reaches `clockTime`, whichever comes first.
@@ -83,6 +82,21 @@ double randomReal(); // [0, 1)
 
 int paramCount();
 std::string paramStr(int index); // from 1; empty past the last
+// The words of a host program's command line, in UTF-8, after the program's name. On Windows
+// the words are taken from the wide-character command line, so that names outside the
+// current code page arrive intact; elsewhere they are argv as it is.
+std::vector<std::string> programArguments(int argc, char **argv);
+
+// ---- files ----
+
+// Whether anything has this name: a file, a folder, a device or a dangling link.
+bool nameTaken(const std::string &name);
+
+// ---- text ----
+
+// Text in the PC's character set (code page 437) as UTF-8, the host's text: a name typed at
+// a prompt as the host's file names are written.
+std::string pcTextAsUtf8(std::string_view text);
 
 [[noreturn]] void halt(int exitCode);
 // "Runtime error " code " at " place "." and that code as exit code.

@@ -46,18 +46,8 @@ bool keepsColumns(const RenderRequest &request) {
     return animates(request) && request.animate == AnimationKind::drawing;
 }
 
-namespace {
-// The pattern loops call back with no state of their own: one drawing is kept at a time.
-std::vector<IndexPicture> *keptColumns = nullptr;
-
-void keepColumn() {
-    keptColumns->push_back(screenPicture(frameBuffer()));
-}
-} // namespace
-
 AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns) {
-    keptColumns = &columns;
-    return keepColumn;
+    return [&columns] { columns.push_back(screenPicture(frameBuffer())); };
 }
 
 std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,

@@ -14,7 +14,7 @@
 // Whether the run keeps the screen after each column it draws.
 bool keepsColumns(const RenderRequest &request);
 // The pattern loops' after-column call that keeps the current screen in `columns` after each
-// column, until the next call of this.
+// column.
 AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns);
 
 // --scale above 1 or --size with animations: the fine picture drawn and held whole, since

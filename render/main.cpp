@@ -1,4 +1,4 @@
-#include "platform/host/arguments.h"
+#include "platform/services.h"
 #include "render/outputs.h"
 #include "render/render.h"
 

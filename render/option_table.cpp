@@ -2,6 +2,7 @@
 // help and the usage are both made from it.
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/settings.h"
 #include "render/option_readers.h"
 #include "render/option_rules.h"
 

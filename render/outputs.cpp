@@ -154,7 +154,7 @@ FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t 
         return SetResult{};
     };
     if (outcome.result.ok()) {
-        outcome = writeTogether(replaced, WhenTaken::replace, writeStreams);
+        outcome = writeFilesTogether(replaced, WhenTaken::replace, writeStreams);
     }
     if (!outcome.result.ok() && failed != nullptr) {
         *failed = outcome.failed;

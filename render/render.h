@@ -1,6 +1,7 @@
 // The render program: draws one pattern with the pattern engine on a machine without a display,
-// from explicit parameters or from the random choices a seed makes, and writes the picture as
-// a saved pair and as a PNG; or turns a saved pair into a PNG.
+// from explicit parameters or from the random choices a seed makes, or reads a saved pair, and
+// writes the picture as a saved pair, a PNG (the screen's or a larger one, counted on a finer
+// grid) and animations (the colours turning, or the pattern drawn column by column).
 #pragma once
 
 #include "platform/headless/headless.h"

@@ -1,11 +1,10 @@
 // What a render command line asks for: the options as a table, the request they make, and
-// the 320x200 pattern it names, drawn on a machine. The web page shares this to draw the
-// pictures of shared links.
+// the pattern it names, its parameters made (and at the screen's size drawn) on a machine.
+// The web page shares this to draw the pictures of shared links.
 #pragma once
 
 #include "files/png_output.h"
 #include "generator/engine/patterns.h"
-#include "generator/settings.h"
 #include "platform/machine.h"
 #include "render/animation_frames.h"
 
@@ -117,7 +116,7 @@ std::string renderHelp();
 // leaves its palette in currentPalette: `palette` is the palette read from --palette-file.
 // `afterColumn` hears each column drawn.
 void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
-                          AfterColumn afterColumn = nullptr);
+                          const AfterColumn &afterColumn = {});
 // The same without the drawing: the settings, the random choices and the palette made on `m`,
 // and the parameters of the pattern to draw.
 PatternParameters requestedPatternOn(const RenderRequest &request, const Palette &fromFile,

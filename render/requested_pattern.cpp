@@ -5,36 +5,39 @@
 
 #include "generator/engine/pace.h"
 #include "generator/palettes/palettes.h"
+#include "generator/settings.h"
 #include "platform/services.h"
 
 namespace {
 
-// The generator's settings with the options given on top.
-void applySettings(const RenderRequest &request) {
-    settings = Settings{};
-    settings.delayCount = 0;
-    settings.patternKind = request.kind.value_or(juliaBased);
-    settings.iterations = request.iterations.value_or(settings.iterations);
-    settings.wrapFilter = request.wrapFilter.value_or(settings.wrapFilter);
-    settings.minColorStep = request.minColorStep.value_or(settings.minColorStep);
-    settings.maxColorStep = request.maxColorStep.value_or(settings.maxColorStep);
-    settings.realAxis = request.realAxis.value_or(settings.realAxis);
-    settings.imagAxis = request.imagAxis.value_or(settings.imagAxis);
-    settings.autoPalette = drawsPalette(request);
-    settings.paletteNumber = request.paletteNumber.value_or(settings.paletteNumber);
+// The choices of the generator's default settings with the options given on top.
+PatternChoices requestedChoices(const RenderRequest &request) {
+    PatternChoices choices = patternChoicesOf(Settings{});
+    choices.iterations = request.iterations.value_or(choices.iterations);
+    choices.wrapFilter = request.wrapFilter.value_or(choices.wrapFilter);
+    choices.minColorStep = request.minColorStep.value_or(choices.minColorStep);
+    choices.maxColorStep = request.maxColorStep.value_or(choices.maxColorStep);
+    choices.realAxis = request.realAxis.value_or(choices.realAxis);
+    choices.imagAxis = request.imagAxis.value_or(choices.imagAxis);
+    return choices;
 }
 
-// The pattern's parameters: the random choices of a pattern start when there is a seed, each
-// replaced by the option that names it.
+// The pattern's parameters: the random choices of a pattern start when there is a seed (the
+// palette drawn first, as the generator draws it), each replaced by the option that names it.
 PatternParameters requestedPattern(const RenderRequest &request) {
+    const PatternChoices choices = requestedChoices(request);
+    const PatternKind kind = request.kind.value_or(juliaBased);
     PatternParameters p;
     if (request.seed) {
         setRandSeed(*request.seed);
-        p = choosePattern(settings.patternKind);
+        if (drawsPalette(request)) {
+            changePaletteAtRandom();
+        }
+        p = choosePattern(kind, choices);
     } else {
-        p.kind = settings.patternKind;
-        p.iterations = settings.iterations;
-        p.wrapFilter = settings.wrapFilter;
+        p.kind = kind;
+        p.iterations = choices.iterations;
+        p.wrapFilter = choices.wrapFilter;
     }
     p.cRe = request.cRe.value_or(p.cRe);
     p.cIm = request.cIm.value_or(p.cIm);
@@ -52,7 +55,7 @@ void finishPalette(const RenderRequest &request, const Palette &fromFile) {
         currentPaletteOrigin = PaletteOrigin{}; // not built from a number
 
     } else if (request.paletteNumber) {
-        buildPalette();
+        buildPalette(*request.paletteNumber);
     }
     if (request.rotation) {
         rotatePaletteBy(*request.rotation);
@@ -67,13 +70,12 @@ PatternParameters requestedPatternOn(const RenderRequest &request, const Palette
     setVideoMode(graphicsMode);
     resetPace();
     setRandSeed(0);
-    applySettings(request);
     const PatternParameters pattern = requestedPattern(request);
     finishPalette(request, fromFile);
     return pattern;
 }
 
 void drawRequestedPattern(const RenderRequest &request, const Palette &fromFile, Machine &m,
-                          AfterColumn afterColumn) {
-    drawPattern(requestedPatternOn(request, fromFile, m), afterColumn);
+                          const AfterColumn &afterColumn) {
+    drawPattern(requestedPatternOn(request, fromFile, m), CellDelay{}, afterColumn);
 }

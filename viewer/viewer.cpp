@@ -2,7 +2,6 @@
 
 #include "files/picture_files.h"
 #include "platform/machine.h"
-#include "platform/pc/code_page.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -23,11 +22,7 @@ std::string fileName;
 // A name typed at the prompt is in the PC's character set; the host's file names are
 // UTF-8, as a name on the command line already is.
 std::string hostFileName(std::string_view typed) {
-    std::string name;
-    for (const char c : typed) {
-        appendUtf8(name, cp437ToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    return name;
+    return pcTextAsUtf8(typed);
 }
 
 void getFileName(std::string &name) {

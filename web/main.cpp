@@ -98,7 +98,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *webRender(const char *lines) {
     const std::string base = request.out.value_or("");
     const FileToWrite files[] = {{base + ".bld", pixelFileBytes(machine.frameBuffer)},
                                  {base + ".plt", paletteFileBytes(currentPalette)}};
-    const FileResult result = writeFilesTogether(files, WhenTaken::replace);
+    const FileResult result = writeFilesTogether(pendingFiles(files), WhenTaken::replace).result;
     lastRenderMessage = result.ok() ? "" : result.reason();
     return lastRenderMessage.c_str();
 }

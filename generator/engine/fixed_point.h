@@ -42,9 +42,17 @@ constexpr bool outsideInt32(std::int64_t v) {
     return v < INT32_MIN || v > INT32_MAX;
 }
 
-// The low 16 bits as a signed 16-bit number.
+} // namespace fixed_detail
+
+// The low 16 bits as a signed 16-bit number: what every 16-bit setting keeps of a value.
+constexpr std::int16_t low16(std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
+}
+
+namespace fixed_detail {
+
 constexpr std::int32_t low16Signed(std::int32_t v) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits(v)));
+    return low16(v);
 }
 
 } // namespace fixed_detail

@@ -22,9 +22,9 @@ GridSetup gridSetup(const PatternWindow &window, std::int32_t lastCol, std::int3
     return grid;
 }
 
-void endOfColumn(AfterColumn afterColumn) {
+void endOfColumn(const AfterColumn &afterColumn) {
     payWaitDebt();
-    if (afterColumn != nullptr) {
+    if (afterColumn) {
         afterColumn();
     }
 }

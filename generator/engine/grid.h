@@ -43,4 +43,4 @@ constexpr std::uint8_t cellColour(const PatternLook &look, std::int32_t count) {
 }
 
 // After the last cell of a column: sleep off the column's wait, then `afterColumn`, if any.
-void endOfColumn(AfterColumn afterColumn);
+void endOfColumn(const AfterColumn &afterColumn);

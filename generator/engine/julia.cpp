@@ -5,8 +5,6 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/point_kernels.h"
 #include "generator/engine/shown_pattern.h"
-#include "generator/palettes/palettes.h"
-#include "generator/settings.h"
 #include "platform/services.h"
 
 namespace {
@@ -22,14 +20,15 @@ constexpr Segment juliaPresets[6] = {
 
 template <bool filterOn>
 void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t maxIterations,
-                    const PatternLook &look, AfterColumn afterColumn) {
+                    const PatternLook &look, const CellDelay &delay,
+                    const AfterColumn &afterColumn) {
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
         const Fixed28 x0 = gridPoint(i, grid.xStep, grid.xOrigin);
         for (std::int16_t j = 0; j < gridRows; ++j) {
             const Fixed28 y0 = gridPoint(j, grid.yStep, grid.yOrigin);
             const std::int16_t count = juliaCount<filterOn>(x0, y0, cR, cI, maxIterations);
-            cellWait();
+            cellWait(delay);
             plotCellInto(screen, look.cellLayout, lastColumn, lastRow, i, j,
                          cellColour(look, count));
         }
@@ -39,25 +38,20 @@ void drawJuliaCells(const GridSetup &grid, Fixed28 cR, Fixed28 cI, std::int16_t 
 
 } // namespace
 
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look, AfterColumn afterColumn) {
-    orderBounds(window);
-    notePatternStart({juliaBased, cRe, cIm, window, look, maxIterations, settings.wrapFilter});
-    const GridSetup grid = gridSetup(window);
-    const Fixed28 cR = toFixed28(cRe);
-    const Fixed28 cI = toFixed28(cIm);
-    if (settings.wrapFilter != 0) {
-        drawJuliaCells<true>(grid, cR, cI, maxIterations, look, afterColumn);
+void drawJuliaPattern(const PatternParameters &parameters, const CellDelay &delay,
+                      const AfterColumn &afterColumn) {
+    PatternParameters p = parameters;
+    orderBounds(p.window);
+    notePatternStart(p);
+    const GridSetup grid = gridSetup(p.window);
+    const Fixed28 cR = toFixed28(p.cRe);
+    const Fixed28 cI = toFixed28(p.cIm);
+    if (p.wrapFilter != 0) {
+        drawJuliaCells<true>(grid, cR, cI, p.iterations, p.look, delay, afterColumn);
     } else {
-        drawJuliaCells<false>(grid, cR, cI, maxIterations, look, afterColumn);
+        drawJuliaCells<false>(grid, cR, cI, p.iterations, p.look, delay, afterColumn);
     }
     notePatternEnd();
-}
-
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      AfterColumn afterColumn) {
-    const PatternLook look = randomLook();
-    drawJuliaPattern(cRe, cIm, window, maxIterations, look, afterColumn);
 }
 
 void randomJuliaConstant(double &cRe, double &cIm) {
@@ -65,15 +59,4 @@ void randomJuliaConstant(double &cRe, double &cIm) {
     const double t = randomReal() + 0.001;
     cRe = (preset.endRe - preset.startRe) * t + preset.startRe;
     cIm = (preset.endIm - preset.startIm) * t + preset.startIm;
-}
-
-void runJuliaPatterns(AfterColumn afterColumn) {
-    for (;;) {
-        randomize();
-        drawPattern(choosePattern(juliaBased), afterColumn);
-        holdForFlashLimit();
-        if (keyPressed()) {
-            return;
-        }
-    }
 }

@@ -5,15 +5,13 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/point_kernels.h"
 #include "generator/engine/shown_pattern.h"
-#include "generator/palettes/palettes.h"
-#include "generator/settings.h"
 #include "platform/services.h"
 
 namespace {
 
 template <bool filterOn>
 void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const PatternLook &look,
-                     AfterColumn afterColumn) {
+                     const CellDelay &delay, const AfterColumn &afterColumn) {
     const auto limit = static_cast<std::uint8_t>(maxIterations & 0xFF);
     for (std::int16_t i = 0; i < gridColumns; ++i) {
         FrameBuffer &screen = frameBuffer();
@@ -21,7 +19,7 @@ void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const Pa
         for (std::int16_t j = 0; j < gridRows; ++j) {
             const Fixed28 cI = gridPoint(j, grid.yStep, grid.yOrigin);
             const std::uint8_t counter = mandelCounter<filterOn>(cR, cI, limit);
-            cellWait();
+            cellWait(delay);
             plotCellInto(screen, look.cellLayout, lastColumn, lastRow, i, j,
                          cellColour(look, counter));
         }
@@ -31,31 +29,18 @@ void drawMandelCells(const GridSetup &grid, std::int16_t maxIterations, const Pa
 
 } // namespace
 
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
-                       AfterColumn afterColumn) {
-    orderBounds(window);
-    notePatternStart({mandelBased, 0, 0, window, look, maxIterations, settings.wrapFilter});
-    const GridSetup grid = gridSetup(window);
-    if (settings.wrapFilter != 0) {
-        drawMandelCells<true>(grid, maxIterations, look, afterColumn);
+void drawMandelPattern(const PatternParameters &parameters, const CellDelay &delay,
+                       const AfterColumn &afterColumn) {
+    PatternParameters p = parameters;
+    p.cRe = 0; // the kind has no constant of its own
+    p.cIm = 0;
+    orderBounds(p.window);
+    notePatternStart(p);
+    const GridSetup grid = gridSetup(p.window);
+    if (p.wrapFilter != 0) {
+        drawMandelCells<true>(grid, p.iterations, p.look, delay, afterColumn);
     } else {
-        drawMandelCells<false>(grid, maxIterations, look, afterColumn);
+        drawMandelCells<false>(grid, p.iterations, p.look, delay, afterColumn);
     }
     notePatternEnd();
-}
-
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, AfterColumn afterColumn) {
-    const PatternLook look = randomLook();
-    drawMandelPattern(window, maxIterations, look, afterColumn);
-}
-
-void runMandelPatterns(AfterColumn afterColumn) {
-    randomize();
-    for (;;) {
-        drawPattern(choosePattern(mandelBased), afterColumn);
-        holdForFlashLimit();
-        if (keyPressed()) {
-            return;
-        }
-    }
 }

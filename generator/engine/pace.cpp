@@ -1,6 +1,5 @@
 #include "generator/engine/pace.h"
 
-#include "generator/settings.h"
 #include "platform/services.h"
 
 namespace {
@@ -15,10 +14,9 @@ bool escapeWaits() {
 
 } // namespace
 
-void cellWait() {
-    const std::int32_t count = settings.delayCount;
-    if (count > 0) {
-        pace.waitDebtNanos += static_cast<double>(count) * incrementNanos;
+void cellWait(const CellDelay &delay) {
+    if (delay.count > 0) {
+        pace.waitDebtNanos += static_cast<double>(delay.count) * delay.incrementNanos;
     }
 }
 

@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
-// The wait after each cell: as long as `delayCount` increments of the busy-wait counter take
-// on this machine (all 32 bits; a count of 0 or less waits nothing). The wait is added to a
-// debt that the end of the column sleeps off, so the process is idle while it waits.
-void cellWait();
+// The wait after each cell: as long as `count` increments of the busy-wait counter take on
+// this machine, each `incrementNanos` long (all 32 bits; a count of 0 or less waits nothing).
+struct CellDelay {
+    std::int32_t count = 0;
+    double incrementNanos = 0;
+};
+
+// Adds the wait after a cell to a debt that the end of the column sleeps off, so the process
+// is idle while it waits.
+void cellWait(const CellDelay &delay);
 // Sleeps off the whole microseconds of the wait debt; the remainder (below a microsecond)
 // stays for the next column. Esc waiting as the next key ends the sleep at once.
 void payWaitDebt();

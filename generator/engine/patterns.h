@@ -1,10 +1,12 @@
 // The two pattern kinds: each draws whole patterns until a key waits at the end of one.
 #pragma once
 
+#include "generator/engine/pace.h"
+#include "generator/engine/pattern_choices.h"
 #include "generator/engine/plotter.h"
-#include "generator/settings.h"
 
 #include <cstdint>
+#include <functional>
 
 // The rectangle of the complex plane that one pattern shows; x is the real axis (grid
 // columns), y the imaginary axis (grid rows).
@@ -35,36 +37,42 @@ struct PatternParameters {
 };
 
 // Called after every column of a pattern, once the column's wait is slept off: the generator
-// checks for Esc there. The pattern loops call nothing when it is null.
-using AfterColumn = void (*)();
+// checks for Esc there, render keeps the screen. An empty one is not called.
+using AfterColumn = std::function<void()>;
 
-// The random choices of one pattern start, in the order the pattern loops make them: the
-// automatic palette change, for the Julia-based kind the constant c, the window, then the
-// layout, colour step and colour base. Iterations and filter come from the settings.
-PatternParameters choosePattern(PatternKind kind);
+// What a run of patterns takes from its caller.
+struct PatternRun {
+    PatternChoices choices;
+    CellDelay delay;
+    // Called as each pattern starts, before its random choices: the generator changes the
+    // palette there and wipes the keyboard buffer.
+    std::function<void()> atPatternStart;
+    AfterColumn afterColumn;
+};
+
+// The random choices of one pattern start, in the order the pattern loops make them: for the
+// Julia-based kind the constant c, the window, then the layout, colour step and colour base.
+// Iterations and filter are taken from the choices as they are.
+PatternParameters choosePattern(PatternKind kind, const PatternChoices &choices);
 // The constant c of a Julia-based pattern: a preset segment, then a point on it.
 void randomJuliaConstant(double &cRe, double &cIm);
-// Draws the pattern with these parameters, its wraparound filter put into the settings.
-void drawPattern(const PatternParameters &parameters, AfterColumn afterColumn = nullptr);
+// One whole pattern over the whole screen, column by column, waiting `delay` after each cell
+// and calling `afterColumn` after every column.
+void drawPattern(const PatternParameters &parameters, const CellDelay &delay = {},
+                 const AfterColumn &afterColumn = {});
+// The two kinds as drawPattern draws them; the window's bounds are put in order first.
+void drawJuliaPattern(const PatternParameters &parameters, const CellDelay &delay,
+                      const AfterColumn &afterColumn);
+void drawMandelPattern(const PatternParameters &parameters, const CellDelay &delay,
+                       const AfterColumn &afterColumn);
 
 // Patterns of the Julia-based kind (reseeded from the clock before every pattern) or the
 // Mandel-based kind (seeded once per call) until a key waits at the end of a pattern; the key
 // is left waiting.
-void runJuliaPatterns(AfterColumn afterColumn);
-void runMandelPatterns(AfterColumn afterColumn);
+void runJuliaPatterns(const PatternRun &run);
+void runMandelPatterns(const PatternRun &run);
 
-// Four random reals, in this order: xLow, yLow, xHigh, yHigh, from the axis settings.
-PatternWindow randomWindow();
+// Four random reals, in this order: xLow, yLow, xHigh, yHigh, from the axis ranges.
+PatternWindow randomWindow(const PatternChoices &choices);
 // The layout, colour step and colour base of a pattern, drawn in that order.
-PatternLook randomLook();
-
-// One whole pattern over the whole screen, column by column, with `afterColumn` after every
-// column. The forms without a look draw it at random first.
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      AfterColumn afterColumn = nullptr);
-void drawJuliaPattern(double cRe, double cIm, PatternWindow window, std::int16_t maxIterations,
-                      const PatternLook &look, AfterColumn afterColumn = nullptr);
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations,
-                       AfterColumn afterColumn = nullptr);
-void drawMandelPattern(PatternWindow window, std::int16_t maxIterations, const PatternLook &look,
-                       AfterColumn afterColumn = nullptr);
+PatternLook randomLook(const PatternChoices &choices);

@@ -4,7 +4,6 @@
 
 #include "generator/palettes/generated_palettes.h"
 #include "generator/palettes/palette_colours.h"
-#include "generator/settings.h"
 #include "platform/services.h"
 
 Palette currentPalette{};
@@ -30,20 +29,18 @@ void buildPaletteInto(std::int16_t number, Palette &palette) {
     setEntry(palette, 0, black);
 }
 
-void buildPalette() {
-    buildPaletteInto(settings.paletteNumber, currentPalette);
-    currentPaletteOrigin = PaletteOrigin{settings.paletteNumber, 0, true};
+void buildPalette(std::int16_t number) {
+    buildPaletteInto(number, currentPalette);
+    currentPaletteOrigin = PaletteOrigin{number, 0, true};
 }
 
 void uploadPalette(const Palette &palette) {
     uploadDac(0, 256, palette.data());
 }
 
-void autoChangePalette() {
-    if (settings.autoPalette) {
-        settings.paletteNumber = static_cast<std::int16_t>(random(autoPaletteChoices));
-        buildPalette();
-        uploadPalette(currentPalette);
-    }
-    wipeKeyBuffer();
+std::int16_t changePaletteAtRandom() {
+    const auto number = static_cast<std::int16_t>(random(autoPaletteChoices));
+    buildPalette(number);
+    uploadPalette(currentPalette);
+    return number;
 }

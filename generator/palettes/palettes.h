@@ -22,12 +22,14 @@ extern PaletteOrigin currentPaletteOrigin;
 // give its colours again.
 bool paletteRebuildable(std::int16_t number);
 
-// Builds currentPalette from settings.paletteNumber and notes that number, unrotated.
-void buildPalette();
+// Builds currentPalette from palette `number` and notes that number, unrotated.
+void buildPalette(std::int16_t number);
 // The colours of palette `number` as buildPalette makes them, into `palette`.
 void buildPaletteInto(std::int16_t number, Palette &palette);
 void uploadPalette(const Palette &palette);
-void autoChangePalette();
+// The automatic change at a pattern start: one of palettes 0..89 drawn at random, built and
+// uploaded; its number.
+std::int16_t changePaletteAtRandom();
 
 // Palettes 0..11 by formula; 12..93 from the stored tables (91 for any other number).
 void generatePalette(int number, Palette &palette);

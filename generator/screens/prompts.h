@@ -6,7 +6,9 @@
 // number gives 0) and stored at once, with no range test.
 #pragma once
 
+#include "generator/number_conversion.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/services.h"
 
 #include <cstdint>

@@ -1,18 +1,9 @@
 #include "platform/headless/headless.h"
 
-#include "platform/host/keytable.h"
-
 #include <cmath>
 
 namespace {
 constexpr std::int64_t tickMicros = static_cast<std::int64_t>(1'000'000 / ticksPerSecond);
-}
-
-void HeadlessMachine::type(std::string_view characters, std::int64_t at) {
-    for (char c : characters) {
-        const auto character = static_cast<std::uint8_t>(c);
-        typeKey({character, scanCodeForCharacter(character)}, at);
-    }
 }
 
 void HeadlessMachine::typeExtended(std::uint8_t scanCode, std::int64_t at) {

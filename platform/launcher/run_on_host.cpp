@@ -1,7 +1,7 @@
 #include "platform/launcher/run_on_host.h"
 
-#include "platform/host/arguments.h"
 #include "platform/launcher/screensaver.h"
+#include "platform/services.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/version.h"
 #include "platform/window/window_backend.h"

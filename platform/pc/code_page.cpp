@@ -1,5 +1,7 @@
 #include "platform/pc/code_page.h"
 
+#include "platform/services.h"
+
 namespace {
 // Code page 437: the glyphs of the control characters 0..31, then of 127..255.
 constexpr char16_t lowGlyphs[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -93,4 +95,12 @@ void appendUtf8(std::string &out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+std::string pcTextAsUtf8(std::string_view text) {
+    std::string utf8;
+    for (const char c : text) {
+        appendUtf8(utf8, cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    }
+    return utf8;
 }

@@ -204,36 +204,3 @@ std::int16_t lastFileError() {
 int lastHostError() {
     return lastHost;
 }
-
-std::string describeFileError(std::int16_t code) {
-    switch (code) {
-    case 0:
-        return "no error";
-    case errorInvalidFunction:
-        return "operation not supported";
-    case errorFileNotFound:
-        return "file not found";
-    case errorPathNotFound:
-        return "folder not found";
-    case errorTooManyOpenFiles:
-        return "too many open files";
-    case errorAccessDenied:
-        return "permission denied";
-    case errorInvalidHandle:
-        return "file not open";
-    case errorInvalidAccessCode:
-        return "invalid access mode";
-    case errorInvalidData:
-        return "block too large";
-    case errorSeek:
-        return "seek failed";
-    case errorDiskFull:
-        return "no room left on the disk";
-    case errorFileExists:
-        return "a file of that name exists already";
-    case errorGeneralFailure:
-        return "input/output error";
-    default:
-        return "file error " + std::to_string(code);
-    }
-}

@@ -4,6 +4,8 @@
 // Every transfer is byte for byte: no character or line-end translation takes place.
 #pragma once
 
+#include "platform/services.h" // nameTaken, the one file service the programs call
+
 #include <cstdint>
 #include <string>
 
@@ -65,8 +67,6 @@ std::int16_t seekFile(std::int16_t handle, int method, std::int32_t offset,
 std::int16_t renameFile(const std::string &from, const std::string &to);
 // 0 on success or the DOS error code negated.
 std::int16_t deleteFile(const std::string &name);
-// Whether anything has this name: a file, a folder, a device or a dangling link.
-bool nameTaken(const std::string &name);
 
 // The error code of the last service that failed (0 before any failure).
 std::int16_t lastFileError();
@@ -74,5 +74,3 @@ std::int16_t lastFileError();
 // truer than the DOS code's words: a FIFO is "not a regular file" where DOS says "access
 // denied". 0 for a failure of the services' own.
 int lastHostError();
-// The error in a few words, for messages to the user.
-std::string describeFileError(std::int16_t code);

@@ -51,10 +51,6 @@ void sleepUntilEvent(std::int64_t clockTime) {
     }
 }
 
-void sleepMicros(std::int64_t micros) {
-    sleepUntil(machine().nowMicros() + micros);
-}
-
 void randomize() {
     machine().randSeed = static_cast<std::uint32_t>(machine().timeOfDayHundredths());
 }

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
+#include "platform/host/frame_pacer.h"
 #include "platform/host/host_machine.h"
 #include "platform/host/shown_screen.h"
 #include "platform/terminal/terminal_codec.h"
@@ -30,14 +31,6 @@ volatile std::sig_atomic_t continued = 0;
 // Alternate screen, no line wrap (a cell in the last column must not scroll), no cursor.
 constexpr char takeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-
-// Every signal whose default action ends the program and that nothing else here handles:
-// the terminal is given back, then the signal ends the program as it would have. (SIGINT,
-// SIGTERM and SIGHUP end it through the main loop; SIGALRM is the timer tick; SIGPIPE is
-// ignored, so that a closed output does not end the program.)
-constexpr int endingSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,  SIGQUIT,
-                                 SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ,
-                                 SIGPOLL, SIGSYS,  SIGTRAP, SIGPWR,    SIGSTKFLT};
 
 // Async-signal-safe.
 bool writeAll(int fd, const char *data, std::size_t size) {
@@ -107,48 +100,73 @@ extern "C" void onStop(int) {
     errno = savedErrno;
 }
 
-// The signals this backend handles, with the actions it replaced, put back at the end.
-constexpr int handledSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,   SIGABRT, SIGQUIT, SIGUSR1,
-                                  SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,  SIGXFSZ, SIGPOLL, SIGSYS,
-                                  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGWINCH, SIGHUP,  SIGTSTP};
+struct HandledSignal {
+    int signal;
+    void (*handler)(int);
+    unsigned flags; // SA_RESETHAND is the sign bit
+};
+
+// The signals this backend handles, with the actions it replaced, put back at the end. First
+// every signal whose default action ends the program and that nothing else here handles: the
+// terminal is given back, then the signal ends the program as it would have. (SIGINT and
+// SIGTERM end it through the main loop, SIGHUP too, below; SIGALRM is the timer tick; SIGPIPE
+// is ignored, so that a closed output does not end the program.)
+constexpr HandledSignal handledSignals[] = {
+    {SIGSEGV, onEndingSignal, SA_RESETHAND},
+    {SIGBUS, onEndingSignal, SA_RESETHAND},
+    {SIGFPE, onEndingSignal, SA_RESETHAND},
+    {SIGILL, onEndingSignal, SA_RESETHAND},
+    {SIGABRT, onEndingSignal, SA_RESETHAND},
+    {SIGQUIT, onEndingSignal, SA_RESETHAND},
+    {SIGUSR1, onEndingSignal, SA_RESETHAND},
+    {SIGUSR2, onEndingSignal, SA_RESETHAND},
+    {SIGPROF, onEndingSignal, SA_RESETHAND},
+    {SIGVTALRM, onEndingSignal, SA_RESETHAND},
+    {SIGXCPU, onEndingSignal, SA_RESETHAND},
+    {SIGXFSZ, onEndingSignal, SA_RESETHAND},
+    {SIGPOLL, onEndingSignal, SA_RESETHAND},
+    {SIGSYS, onEndingSignal, SA_RESETHAND},
+    {SIGTRAP, onEndingSignal, SA_RESETHAND},
+    {SIGPWR, onEndingSignal, SA_RESETHAND},
+    {SIGSTKFLT, onEndingSignal, SA_RESETHAND},
+    {SIGWINCH, onResize, SA_RESTART},
+    {SIGHUP, onHangUp, 0},
+    {SIGTSTP, onStop, SA_RESTART},
+};
 struct sigaction replacedActions[std::size(handledSignals)];
 bool actionsReplaced = false;
 
-void handle(int signal, void (*handler)(int), int flags) {
+void handle(int signal, void (*handler)(int), unsigned flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = static_cast<int>(flags);
     sigaction(signal, &action, nullptr);
 }
 
 void handleSignals() {
     if (!actionsReplaced) {
         for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-            sigaction(handledSignals[i], nullptr, &replacedActions[i]);
+            sigaction(handledSignals[i].signal, nullptr, &replacedActions[i]);
         }
         actionsReplaced = true;
     }
-    for (int signal : endingSignals) {
-        handle(signal, onEndingSignal, SA_RESETHAND);
+    for (const HandledSignal &handled : handledSignals) {
+        handle(handled.signal, handled.handler, handled.flags);
     }
-    handle(SIGWINCH, onResize, SA_RESTART);
-    handle(SIGHUP, onHangUp, 0);
-    handle(SIGTSTP, onStop, SA_RESTART);
 }
 
 void restoreSignals() {
     if (actionsReplaced) {
         for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-            sigaction(handledSignals[i], &replacedActions[i], nullptr);
+            sigaction(handledSignals[i].signal, &replacedActions[i], nullptr);
         }
         actionsReplaced = false;
     }
 }
 
-constexpr std::int64_t framePeriod = 1'000'000 / 30; // at most 30 frames a second
-constexpr std::int64_t escapeWait = 50'000;          // a lone Esc is Esc after this
-constexpr std::int64_t longestWait = 100'000;        // waits end to notice signals
+constexpr std::int64_t escapeWait = 50'000;   // a lone Esc is Esc after this
+constexpr std::int64_t longestWait = 100'000; // waits end to notice signals
 
 class TerminalMachine final : public HostMachine {
   public:
@@ -171,7 +189,7 @@ class TerminalMachine final : public HostMachine {
     terminal::KeyDecoder decoder;
     terminal::FrameEncoder encoder;
     std::int64_t lastByteAt = 0;
-    std::int64_t lastCheck = 0;
+    FramePacer pacer{terminalFramePeriod}; // the last check for a change counts as a picture
 
     // What the terminal shows.
     ShownScreen shown;
@@ -222,7 +240,7 @@ bool TerminalMachine::take(std::string &reason) {
     continued = 0;
     takeTerminal();
     measureTerminal();
-    lastCheck = nowMicros() - framePeriod;
+    pacer.dueNow(nowMicros());
     return true;
 }
 
@@ -278,10 +296,10 @@ void TerminalMachine::followTerminalChanges() {
 
 void TerminalMachine::presentIfDue(bool now) {
     const std::int64_t time = nowMicros();
-    if (!now && time - lastCheck < framePeriod) {
+    if (!now && !pacer.due(time)) {
         return;
     }
-    lastCheck = time;
+    pacer.shown(time);
     if (!shown.changedIn(*this)) {
         return;
     }
@@ -319,7 +337,7 @@ void TerminalMachine::waitForEvent(std::int64_t deadline) {
         wake = std::min(wake, lastByteAt + escapeWait);
     }
     if (shown.changedIn(*this)) {
-        wake = std::min(wake, lastCheck + framePeriod);
+        wake = pacer.wakeFor(wake);
     }
     const std::int64_t micros = std::max<std::int64_t>(wake - now, 0);
     pollfd ready{input, POLLIN, 0};

@@ -2,6 +2,7 @@
 // monitor showed it, and fills the keyboard buffer from the window's key events.
 #include "platform/window/window_backend.h"
 
+#include "platform/host/frame_pacer.h"
 #include "platform/host/host_machine.h"
 #include "platform/host/keytable.h"
 #include "platform/host/shown_screen.h"
@@ -24,10 +25,6 @@ constexpr int startWidth = 960; // a 4:3 window, three times 320 wide
 constexpr int startHeight = 720;
 constexpr int smallestWidth = 320;
 constexpr int smallestHeight = 240;
-constexpr std::int64_t frameInterval = 1'000'000 / 60; // at most 60 pictures a second
-// A screensaver runs unattended for hours: 30 pictures a second show the drawing as smoothly
-// and cost half as much.
-constexpr std::int64_t screensaverFrameInterval = 1'000'000 / 30;
 // The longest a wait lasts, so that a termination signal is seen soon.
 constexpr std::int64_t longestWait = 100'000;
 // How often the host's events are taken while a program runs without waiting.
@@ -39,6 +36,7 @@ class WindowMachine final : public HostMachine {
     WindowMachine() = default;
     // In a window that another program owns: SIGTERM ends the process at once from here on.
     explicit WindowMachine(std::uint32_t windowId) : foreignWindow(windowId), foreign(true) {
+        pacer.period = screensaverFramePeriod;
         endAtOnceOnSigterm();
     }
     ~WindowMachine() override { closeWindow(); }
@@ -63,7 +61,7 @@ class WindowMachine final : public HostMachine {
     ShownScreen shown;
     bool cursorShown = false;  // the blink phase last shown
     bool windowChanged = true; // resized, uncovered or switched to or from full screen
-    std::int64_t lastPresent = 0;
+    FramePacer pacer;
     std::int64_t lastEvents = 0;
 
     // The text that the last key press may type, and the scan code that goes with it.
@@ -71,7 +69,6 @@ class WindowMachine final : public HostMachine {
     std::uint8_t textScanCode = 0;
 
     bool screenChanged(std::int64_t now) const;
-    std::int64_t framePeriod() const { return foreign ? screensaverFrameInterval : frameInterval; }
     void present(std::int64_t now);
     void presentIfDue(std::int64_t now);
     void takeEvents();
@@ -252,7 +249,7 @@ void WindowMachine::waitForEvent(std::int64_t deadline) {
     }
     presentIfDue(now);
     if (screenChanged(now)) {
-        wake = std::min(wake, lastPresent + framePeriod());
+        wake = pacer.wakeFor(wake);
     }
     if (mode == DisplayMode::text) {
         wake = std::min(wake, nextCursorChange(now));
@@ -278,7 +275,7 @@ bool WindowMachine::screenChanged(std::int64_t now) const {
 }
 
 void WindowMachine::presentIfDue(std::int64_t now) {
-    if (now - lastPresent >= framePeriod() && screenChanged(now)) {
+    if (pacer.due(now) && screenChanged(now)) {
         present(now);
     }
 }
@@ -297,7 +294,7 @@ void WindowMachine::present(std::int64_t now) {
     }
     presentLetterboxed(renderer, texture, pixels.data(), width);
     windowChanged = false;
-    lastPresent = now;
+    pacer.shown(now);
 }
 
 void WindowMachine::takeEvents() {

@@ -14,6 +14,11 @@ namespace {
 using Writers = ScratchFolder;
 using Bytes = std::vector<std::uint8_t>;
 
+// One file, all or nothing.
+FileResult writeFileSafely(const std::string &name, const Bytes &bytes) {
+    return writeFilesTogether(std::vector<PendingFile>{{name, bytes, 0}}).result;
+}
+
 TEST_F(Writers, WritingSafelyLeavesTheWholeFileOrNothing) {
     const Bytes bytes = countingBytes(70000); // more than two of the emulated PC's blocks
     struct Case {

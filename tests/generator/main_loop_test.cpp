@@ -9,6 +9,7 @@
 #include "generator/screens/help_and_palette.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/host/keytable.h"
 #include "platform/services.h"
@@ -149,7 +150,7 @@ class GeneratorRun {
 Palette builtPalette(std::int16_t number) {
     const std::int16_t saved = settings.paletteNumber;
     settings.paletteNumber = number;
-    buildPalette();
+    buildPalette(settings.paletteNumber);
     settings.paletteNumber = saved;
     return currentPalette;
 }

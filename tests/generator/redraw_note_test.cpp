@@ -29,7 +29,7 @@ class RedrawNote : public ScratchFolder {
     void drawWithPalette(const PatternParameters &p, std::int16_t palette) {
         drawPattern(p);
         settings.paletteNumber = palette;
-        buildPalette();
+        buildPalette(settings.paletteNumber);
     }
 
     std::string savedText(const std::string &name) {
@@ -74,7 +74,7 @@ TEST_F(RedrawNote, TheCommandNamesThePatternAndThePaletteOnTheScreen) {
          [] {
              rotatePaletteBy(9);
              settings.paletteNumber = 40;
-             buildPalette();
+             buildPalette(settings.paletteNumber);
          },
          juliaWords + " --palette 40 --out tivoln0\n"},
         {"the random palette 6", julia, 6, [] {},

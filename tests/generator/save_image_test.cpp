@@ -2,6 +2,7 @@
 #include "generator/palettes/palettes.h"
 #include "generator/save_image.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/support/scratch_folder.h"

@@ -1,6 +1,8 @@
 #include "generator/escape.h"
 #include "generator/generator.h"
+#include "generator/number_conversion.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 

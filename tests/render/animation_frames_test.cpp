@@ -8,6 +8,7 @@
 #include "platform/host/video_output.h"
 #include "platform/services.h"
 #include "render/animation_frames.h"
+#include "render/animation_outputs.h"
 #include "tests/support/animation_reader.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scratch_folder.h"
@@ -147,8 +148,8 @@ TEST_F(RenderAnimation, TheDrawingShowsTheScreenAfterEachColumnThenHoldsThePictu
         const auto request = parseRenderArguments({"--seed", seed, "--out", "unused"});
         const PatternParameters pattern =
             requestedPatternOn(std::get<RenderRequest>(request), Palette{}, watcher);
-        watcher.screens.clear();           // the mode set and the palette sent before the drawing
-        drawPattern(pattern, checkEscape); // as the generator draws
+        watcher.screens.clear(); // the mode set and the palette sent before the drawing
+        drawPattern(pattern, {}, checkEscape); // as the generator draws
         ASSERT_EQ(watcher.screens.size(), 80u) << "one escape check a column";
         const Palette palette = currentPalette;
 
@@ -174,6 +175,26 @@ TEST_F(RenderAnimation, TheDrawingShowsTheScreenAfterEachColumnThenHoldsThePictu
             expectPace(columns, 1.65 * perSecond / 80, 0.5);
         }
     }
+}
+
+// Each keeper holds its own list: making a second one leaves the first keeping into its own.
+TEST(KeptColumns, EachKeeperKeepsIntoItsOwnList) {
+    HeadlessMachine m;
+    setMachine(&m);
+    setVideoMode(graphicsMode);
+    std::vector<IndexPicture> first;
+    std::vector<IndexPicture> second;
+    const AfterColumn keepFirst = keepColumnsIn(first);
+    const AfterColumn keepSecond = keepColumnsIn(second);
+    const PatternParameters pattern{juliaBased,           -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0},
+                                    {centreLayout, 3, 8}, 30,   1};
+    drawPattern(pattern, {}, keepFirst);
+    EXPECT_EQ(first.size(), 80u);
+    EXPECT_TRUE(second.empty());
+    drawPattern(pattern, {}, keepSecond);
+    EXPECT_EQ(first.size(), 80u);
+    ASSERT_EQ(second.size(), 80u);
+    EXPECT_EQ(second.back().pixels, first.back().pixels);
 }
 
 TEST(AnimationTiming, EveryTurnLengthKeepsThePaceAndHasNoSeam) {

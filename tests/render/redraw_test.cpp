@@ -1,8 +1,10 @@
 // The seed makes the generator's random choices, and the printed line draws the same bytes.
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
+#include "generator/main_loop.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/support/render_support.h"
@@ -52,6 +54,19 @@ std::uint32_t seedDrawingPalette6() {
     }
 }
 
+// The pattern loops as the generator runs them from its settings, without the escape check.
+void juliaLoop() {
+    PatternRun run = generatorPatterns();
+    run.afterColumn = {};
+    runJuliaPatterns(run);
+}
+
+void mandelLoop() {
+    PatternRun run = generatorPatterns();
+    run.afterColumn = {};
+    runMandelPatterns(run);
+}
+
 // The first pattern that a pattern loop draws with these settings, as render draws it from
 // the loop's seed and the same settings given as options.
 TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
@@ -63,13 +78,10 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
         std::int64_t timeOfDay = noon;
     };
     const std::vector<Case> cases = {
-        {"julia, defaults", [] { runJuliaPatterns(nullptr); }, [](Settings &) {}, {}},
-        {"mandel, defaults",
-         [] { runMandelPatterns(nullptr); },
-         [](Settings &) {},
-         {"--kind", "mandel"}},
+        {"julia, defaults", juliaLoop, [](Settings &) {}, {}},
+        {"mandel, defaults", mandelLoop, [](Settings &) {}, {"--kind", "mandel"}},
         {"julia, every setting changed",
-         [] { runJuliaPatterns(nullptr); },
+         juliaLoop,
          [](Settings &s) {
              s.minColorStep = 5;
              s.maxColorStep = 9;
@@ -81,7 +93,7 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
          {"--min-step", "5", "--max-step", "9", "--iterations", "50", "--filter", "0",
           "--real-axis", "-1.2,1.7,0.2", "--imag-axis", "-0.7,1.1,0.45"}},
         {"mandel, a fixed palette and a negative step range",
-         [] { runMandelPatterns(nullptr); },
+         mandelLoop,
          [](Settings &s) {
              s.autoPalette = false;
              s.paletteNumber = 40;
@@ -90,7 +102,7 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
          },
          {"--kind", "mandel", "--palette", "40", "--max-step", "-3", "--iterations", "300"}},
         {"julia, a time of day whose seed draws palette 6 and its 765 colours",
-         [] { runJuliaPatterns(nullptr); },
+         juliaLoop,
          [](Settings &) {},
          {},
          seedDrawingPalette6()},
@@ -106,7 +118,7 @@ TEST_F(Redraw, TheSeedMakesTheChoicesOfThePatternLoops) {
         incrementNanos = 100.0; // 0.1 ms a cell: the key below comes during the first pattern
         c.set(settings);
         resetPace();
-        buildPalette();
+        buildPalette(settings.paletteNumber);
         loopMachine.type("a", 100'000);
         ASSERT_EQ(runProgram(loopMachine, {}, c.loop), 0);
         ASSERT_EQ(paceRecord().completedPatterns, 1);

@@ -107,8 +107,7 @@ TEST_F(Render, WritesThePaletteWhenAsked) {
     const std::vector<std::uint8_t> bytes = bytesOf(base() + ".plt");
     ASSERT_EQ(bytes.size(), 777u);
 
-    settings.paletteNumber = 13;
-    buildPalette();
+    buildPalette(13);
     std::vector<std::uint8_t> expected = {0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
     expected.insert(expected.end(), currentPalette.begin(), currentPalette.end());
     expected.insert(expected.end(), {0x1A, 0x32});

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "generator/engine/fixed_point.h"
-#include "generator/settings.h"
+#include "generator/engine/pattern_choices.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/host/arguments.h"
+#include "platform/services.h"
 
 #include <windows.h>
 

@@ -1,7 +1,9 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
 #include "generator/escape.h"
+#include "generator/main_loop.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/generator/engine/pattern_loops.h"
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const PatternParameters aJuliaPattern{juliaBased,           -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0},
+                                      {centreLayout, 3, 8}, 30,   1};
 
 class Pace : public ::testing::Test {
   protected:
@@ -19,7 +24,7 @@ class Pace : public ::testing::Test {
         resetPace();
         m.timeLimit = forever;
     }
-    void drawOne() { drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30); }
+    void drawOne() { drawPattern(aJuliaPattern, generatorPatterns().delay); }
 };
 
 // A pattern waits 4000 times as long as `delayCount` increments of the counter take; all 32
@@ -91,13 +96,12 @@ TEST_F(Pace, EscEndsTheCellWaitAtOnce) {
             machine.type(keys, at);
         }
         resetPace();
-        EXPECT_EQ(
-            runProgram(machine, {},
-                       [] {
-                           setVideoMode(graphicsMode);
-                           drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, checkEscape);
-                       }),
-            0);
+        EXPECT_EQ(runProgram(machine, {},
+                             [] {
+                                 setVideoMode(graphicsMode);
+                                 drawPattern(aJuliaPattern, generatorPatterns().delay, checkEscape);
+                             }),
+                  0);
         EXPECT_EQ(machine.clock, c.endsAt);
         EXPECT_EQ(machine.mode, c.mode);
     }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "generator/engine/patterns.h"
-#include "generator/escape.h"
+#include "generator/main_loop.h"
 
 inline void juliaLoop() {
-    runJuliaPatterns(checkEscape);
+    runJuliaPatterns(generatorPatterns());
 }
 
 inline void mandelLoop() {
-    runMandelPatterns(checkEscape);
+    runMandelPatterns(generatorPatterns());
 }

@@ -1,7 +1,10 @@
 #include "generator/engine/pace.h"
 #include "generator/engine/patterns.h"
+#include "generator/escape.h"
+#include "generator/main_loop.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "tests/generator/engine/pattern_loops.h"
@@ -46,12 +49,8 @@ class Patterns : public ::testing::Test {
         m.frameBuffer.fill(0);
     }
     const FrameBuffer &draw(const Picture &p) {
-        settings.wrapFilter = p.filter ? 1 : 0;
-        if (p.kind == Kind::julia) {
-            drawJuliaPattern(p.cRe, p.cIm, p.window, p.iterations, p.look);
-        } else {
-            drawMandelPattern(p.window, p.iterations, p.look);
-        }
+        drawPattern({p.kind == Kind::julia ? juliaBased : mandelBased, p.cRe, p.cIm, p.window,
+                     p.look, p.iterations, static_cast<std::uint8_t>(p.filter ? 1 : 0)});
         return m.frameBuffer;
     }
     std::uint8_t cellColour(int i, int j) const { // centre layout
@@ -212,11 +211,8 @@ Draws drawAgain(Kind kind) {
 }
 
 FrameBuffer pictureOf(Kind kind, const Draws &d) {
-    if (kind == Kind::julia) {
-        drawJuliaPattern(d.cRe, d.cIm, d.window, settings.iterations, d.look);
-    } else {
-        drawMandelPattern(d.window, settings.iterations, d.look);
-    }
+    drawPattern({kind == Kind::julia ? juliaBased : mandelBased, d.cRe, d.cIm, d.window, d.look,
+                 settings.iterations, settings.wrapFilter});
     return frameBuffer();
 }
 
@@ -308,8 +304,8 @@ TEST_F(Patterns, EscEndsTheProgramAfterTheCurrentColumn) {
 // columns is handed in, and is called once after each column, that column already drawn.
 TEST_F(Patterns, TheAfterColumnCallComesOncePerDrawnColumn) {
     // Pixels drawn when each call comes; no cell of this look has the colour 0xEE.
-    static std::vector<std::ptrdiff_t> drawnAtCall;
-    const auto note = [] {
+    std::vector<std::ptrdiff_t> drawnAtCall;
+    const auto note = [&drawnAtCall] {
         drawnAtCall.push_back(std::count_if(frameBuffer().begin(), frameBuffer().end(),
                                             [](std::uint8_t p) { return p != 0xEE; }));
     };
@@ -323,9 +319,12 @@ TEST_F(Patterns, TheAfterColumnCallComesOncePerDrawnColumn) {
         m.frameBuffer.fill(0xEE);
         m.type("\x1b");
         if (kind == Kind::julia) {
-            drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, {centreLayout, 3, 8}, note);
+            drawPattern(
+                {juliaBased, -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, {centreLayout, 3, 8}, 30, 1}, {},
+                note);
         } else {
-            drawMandelPattern({-1.5, -1.2, 0.6, 1.2}, 30, {centreLayout, 3, 8}, note);
+            drawPattern({mandelBased, 0, 0, {-1.5, -1.2, 0.6, 1.2}, {centreLayout, 3, 8}, 30, 1},
+                        {}, note);
         }
         EXPECT_EQ(drawnAtCall, columnByColumn);
         EXPECT_TRUE(keyPressed()) << "Esc is left to the caller";
@@ -350,8 +349,8 @@ TEST_F(Patterns, ThePictureGrowsColumnByColumnOnTheScreen) {
     } watcher;
     setMachine(&watcher);
     watcher.frameBuffer.fill(0xEE);
-    settings.wrapFilter = 1;
-    drawJuliaPattern(-0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, 30, {centreLayout, 3, 8}, checkEscape);
+    drawPattern({juliaBased, -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0}, {centreLayout, 3, 8}, 30, 1}, {},
+                checkEscape);
     EXPECT_EQ(watcher.shown.size(), 80u);
 }
 

@@ -1,3 +1,4 @@
+#include "generator/main_loop.h"
 #include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "palette_test_support.h"
@@ -21,7 +22,7 @@ class PaletteSelection : public ::testing::Test {
     Palette build(int number) {
         settings.paletteNumber = static_cast<std::int16_t>(number);
         currentPalette.fill(0xFF);
-        buildPalette();
+        buildPalette(settings.paletteNumber);
         return currentPalette;
     }
     void typeKeys(const char *keys) {
@@ -74,7 +75,7 @@ TEST_F(PaletteSelection, NumberPicksFormulaTableOrFallback) {
 }
 
 TEST_F(PaletteSelection, DefaultStartShowsFormulaEleven) {
-    buildPalette();
+    buildPalette(settings.paletteNumber);
     Palette expected{};
     generatePalette(11, expected);
     EXPECT_EQ(currentPalette, expected);
@@ -114,7 +115,7 @@ TEST_F(PaletteSelection, AutomaticChangeDrawsBuildsUploadsAndWipes) {
 TEST_F(PaletteSelection, WithoutAutoPaletteOnlyTheKeyBufferIsWiped) {
     settings.autoPalette = false;
     settings.paletteNumber = 17;
-    buildPalette();
+    buildPalette(settings.paletteNumber);
     uploadPalette(currentPalette);
     const Palette before = currentPalette;
     const std::uint32_t seed = randSeed();

@@ -4,6 +4,7 @@
 #include "generator/screens/real_conversion.h"
 #include "generator/screens/screens.h"
 #include "generator/settings.h"
+#include "generator/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/host/keytable.h"
 #include "platform/services.h"

@@ -161,11 +161,4 @@ TEST_F(FileHandles, RenamingNeverReplaces) {
 #endif
 }
 
-TEST(FileErrors, DescribedInWords) {
-    EXPECT_EQ(describeFileError(errorDiskFull), "no room left on the disk");
-    EXPECT_EQ(describeFileError(errorAccessDenied), "permission denied");
-    EXPECT_EQ(describeFileError(errorFileExists), "a file of that name exists already");
-    EXPECT_EQ(describeFileError(99), "file error 99");
-}
-
 } // namespace

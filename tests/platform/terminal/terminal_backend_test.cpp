@@ -146,7 +146,7 @@ void drawAndWait() {
     const std::uint8_t red[3] = {63, 0, 0};
     uploadDac(5, 1, red);
     std::fill(frameBuffer().begin(), frameBuffer().end(), std::uint8_t{5});
-    sleepMicros(100'000); // long enough for a frame to be shown
+    sleepUntil(clockMicros() + 100'000); // long enough for a frame to be shown
     for (;;) {
         if (readKey() == 27) {
             textMode();

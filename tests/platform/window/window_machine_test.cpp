@@ -40,7 +40,7 @@ TEST_F(WindowMachineTest, ShowsBothModesAndEndsWithTheProgram) {
             frameBuffer()[100] = 40;
             const std::uint8_t white[3] = {63, 63, 63};
             uploadDac(40, 1, white);
-            sleepMicros(40'000); // long enough for two pictures
+            sleepUntil(clockMicros() + 40'000); // long enough for two pictures
             textMode();
             writeLine("text on the window");
             waitRetrace();

@@ -23,10 +23,11 @@ TEST_F(WindowsFiles, Utf8NamesAreTheFilesNames) {
     for (const std::string name : {"grün.bld", "日本語.plt", "emoji-😀.png", "Ωmega/../Ωmega.txt"}) {
         SCOPED_TRACE(name);
         fs::create_directory(utf8Path("Ωmega"));
-        ASSERT_TRUE(writeFileSafely(name, bytes).ok());
+        ASSERT_TRUE(writeFilesTogether(std::vector<PendingFile>{{name, bytes, 0}}).ok());
         EXPECT_TRUE(fs::exists(utf8Path(name)));
         EXPECT_TRUE(nameTaken(name));
-        EXPECT_EQ(writeFileSafely(name, {}).error, EEXIST) << "never replaced";
+        EXPECT_EQ(writeFilesTogether(std::vector<PendingFile>{{name, {}, 0}}).result.error, EEXIST)
+            << "never replaced";
 
         const std::int16_t handle = openByName(name);
         ASSERT_GE(handle, 0);

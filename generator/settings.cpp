@@ -1,0 +1,3 @@
+#include "generator/settings.h"
+
+Settings settings;
