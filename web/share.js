@@ -4,6 +4,9 @@
 //   viewer.html#draw=--kind+julia+--c+...&palette=<its 768 bytes in base64url>
 (() => {
   const page = Module.page;
+  if (!page) {
+    return;
+  }
   const paletteBytes = 768;
   const paletteHeader = [0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03];
   const paletteTrailer = [0x1A, 0x32];
