@@ -208,6 +208,7 @@
     if (!page.running) {
       return;
     }
+    page.lastKey = code;
     if (page.callProgram('webKeyDown', [code, text], [flags]) === 1) {
       toggleFullscreen();
     }

@@ -43,6 +43,14 @@
   // The keys that open a screen asking for an answer: the phone's keyboard comes up with
   // them, since a page may open it only in answer to a tap.
   const asking = new Set(page.program === 'viewer' ? [' ', 'Enter'] : ['c', 'i', 'o', 'p']);
+  // Whether the text screen asks for an answer: every one of the viewer's does; the
+  // generator's menus do, its help does not.
+  const promptKeys = new Set(['KeyC', 'KeyI', 'KeyO', 'KeyP', 'Tab']);
+  let atPrompt = false;
+  page.onChange.push(() => {
+    atPrompt = body.dataset.mode === 'text' &&
+      (page.program === 'viewer' || promptKeys.has(page.lastKey));
+  });
 
   for (const k of keys) {
     const button = document.createElement('button');
@@ -62,9 +70,9 @@
     // The screen keeps the keys: a button takes no focus from it.
     button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('click', () => {
-      if (k.name === 'Escape' && body.dataset.mode === 'text') {
-        // A prompt takes Esc as "clear the answer": End ends the program at every screen,
-        // as Ctrl+C does.
+      if (k.name === 'Escape' && atPrompt) {
+        // A prompt takes Esc as "clear the answer": there End ends the program, as Ctrl+C
+        // does.
         page.sendKey('KeyC', 'c', 2);
         return;
       }
