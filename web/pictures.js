@@ -180,10 +180,16 @@
   // A save puts each file in place under its own name, by a rename in the folder, once it is
   // whole, all of them before the program gives the page back: the picture is kept then. The
   // folder's own rename says so.
+  let keepSoon = null;
   function pictureSaved(name) {
     if (!storage.temporary(name) && /\.(bld|plt|txt)$/.test(name)) {
       unsaved.add(name.slice(0, -4));
-      setTimeout(page.synchronise, 0);
+      if (!keepSoon) {
+        keepSoon = setTimeout(() => {
+          keepSoon = null;
+          page.synchronise();
+        }, 0);
+      }
     }
   }
 
@@ -298,7 +304,7 @@
       const keep = document.createElement('button');
       keep.append('Keep it', page.which(' (' + base + ')'));
       keep.className = 'delete-cancel';
-      keep.addEventListener('click', listPictures);
+      keep.addEventListener('click', () => listPictures(true));
       button.replaceWith(sure, ' ', keep);
       keep.focus();
     });
@@ -332,11 +338,18 @@
     return item;
   }
 
-  function listPictures() {
+  // The list is made anew only when its pictures change, so that a confirmation or the
+  // focus in it stays while the tabs keep one another up to date.
+  let listed = null;
+  function listPictures(again) {
     const bases = localPictures().sort((a, b) => a.localeCompare(b, 'en', {numeric: true}));
-    list.replaceChildren(...bases.map(pictureItem));
+    const now = JSON.stringify([bases, [...notKept.keys()]]);
+    if (now !== listed || again === true) {
+      listed = now;
+      list.replaceChildren(...bases.map(pictureItem));
+    }
   }
-  page.listPictures = listPictures;
+  page.listPictures = () => listPictures(true);
 
   // ---- start-up: the saved pictures are read before the program starts ----
 

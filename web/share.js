@@ -84,8 +84,8 @@
     button.className = 'share-link';
     button.dataset.href = link;
     button.addEventListener('click', () => {
-      const told = () => page.showStatus('The link to ' + base + ' is copied.');
-      const shown = () => page.showStatus('The link to ' + base + ': ' + link);
+      const told = () => page.showStatus('The link to ' + base + ' is copied.', base);
+      const shown = () => page.showStatus('The link to ' + base + ': ' + link, base);
       if (navigator.clipboard) {
         navigator.clipboard.writeText(link).then(told, shown);
       } else {

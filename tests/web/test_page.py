@@ -218,6 +218,7 @@ class Faults(SiteCase):
         self.assertEqual("", self.status())
         self.assertEqual("", self.browser.evaluate("document.getElementById('note').textContent"))
         # The viewer's picture, then its end.
+        self.browser.evaluate("document.getElementById('screen').focus()")
         name = self.save_picture()
         self.open_page("viewer.html", name)
         wait_for(lambda: self.mode() == "graphics", 20, "the picture")
