@@ -87,6 +87,7 @@
     if (width === 320 && !Module.firstDrawn && pixels.some((v, i) => i % 4 !== 3 && v !== 0)) {
       Module.firstDrawn = true;
       performance.mark('first-drawn');
+      keepOffline();
     }
   };
   // The screen's words in the mirror, and in the live region only the lines that changed (a
@@ -371,8 +372,11 @@
   document.getElementById('start').addEventListener('click', startDrawing);
 
   Module.onRuntimeInitialized = () => {
-    keepOffline();
+    if (program !== 'generator') {
+      keepOffline();
+    }
     if (program === 'generator' && matchMedia('(prefers-reduced-motion: reduce)').matches) {
+      keepOffline();
       waitingToStart = true;
       calm.hidden = false;
       return;
@@ -380,12 +384,15 @@
     page.startProgram(() => page.firstRun());
   };
 
-  // The site's files are kept for use without the network, once the page has them all, so
-  // that the service worker finds them in the browser's cache rather than fetching them again.
+  // The site's files are kept for use without the network once the page has them all, so
+  // that the service worker finds them in the browser's cache rather than fetching them again,
+  // and once the generator has drawn, so that keeping them does not delay its first picture.
+  let kept = false;
   function keepOffline() {
-    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+    if (kept || !('serviceWorker' in navigator) || location.protocol === 'file:') {
       return;
     }
+    kept = true;
     const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
     if (document.readyState === 'complete') {
       register();

@@ -353,13 +353,15 @@
 
   // ---- start-up: the saved pictures are read before the program starts ----
 
+  // The storage opens while the module is fetched and compiled.
+  const opening = storage.available();
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     FS.mkdir(folder);
     FS.mkdir('/opened');
     tellSaves();
     addRunDependency('pictures');
-    storage.available().then(available => {
+    opening.then(available => {
       if (!available) {
         page.showStatus('This browser keeps no storage for the site: saved pictures last ' +
                         'only while this page is open.');
