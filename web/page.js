@@ -186,7 +186,7 @@
     canvas.focus({preventScroll: true});
   };
   const toggleFullscreen = page.toggleFullscreen;
-  // A double tap is two taps on the picture, each of them Space, never full screen.
+  // A double tap is the touch script's to answer; the double-click that follows it is not.
   let lastPointer = 'mouse';
   canvas.addEventListener('pointerdown', event => {
     lastPointer = event.pointerType;
