@@ -451,8 +451,9 @@ class Touch(SiteCase):
         self.browser.evaluate("window.spaces = 0; const send = Module.page.sendKey;"
                               "Module.page.sendKey = (code, ...rest) => {"
                               " spaces += code === 'Space'; send(code, ...rest); }")
-        self.tap_element("#screen")
-        self.tap_element("#screen")
+        left, top, right, bottom = self.rect("#screen")
+        for _ in range(2):
+            self.tap((left + right) / 2, (top + bottom) / 2)
         wait_for(lambda: self.browser.evaluate(
             "document.fullscreenElement && document.fullscreenElement.id"), 10, "full screen")
         self.assertEqual("stage", self.browser.evaluate("document.fullscreenElement.id"))
