@@ -103,6 +103,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *webRender(const char *lines) {
     return lastRenderMessage.c_str();
 }
 
+// What is wrong with a pair that the page was given, one line for each damaged file, as the
+// viewer tells it when it shows the pair; empty for a pair as the generator saves it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *webPairDamage(const char *path) {
+    static std::string lines;
+    lines.clear();
+    for (const std::string &damage : pairDamage(path)) {
+        lines += damage + "\n";
+    }
+    return lines.c_str();
+}
+
 // How many patterns the generator has finished: the page's measurements time the pace by it.
 extern "C" EMSCRIPTEN_KEEPALIVE double webPatternsCompleted() {
     return static_cast<double>(paceRecord().completedPatterns);

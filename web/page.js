@@ -1,17 +1,24 @@
 // The page around the program: its screen and keys, the command line from the address, the
 // notes beside the screen, and starting the program, again and again, in the same page.
-// The other page scripts (storage, sharing, touch) build on `Module.page`.
+// The other page scripts (storage, pictures, sharing, touch) build on `Module.page`; in the
+// worker that makes pictures there is no page.
 (() => {
+  if (typeof document === 'undefined') {
+    return;
+  }
   const body = document.body;
   const area = document.getElementById('screen-area');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
   const screenText = document.getElementById('screen-text');
   const status = document.getElementById('status');
+  const note = document.getElementById('note');
+  const screenNews = document.getElementById('screen-news');
   const again = document.getElementById('again');
   const focusHint = document.getElementById('focus-hint');
   const program = body.dataset.program;
 
+  const stage = document.getElementById('stage');
   const page = Module.page = {program, canvas, folder: '/pictures', running: false};
   Module.program = program;
   // The program is started by the page, once the saved pictures are read, and again after it
@@ -66,26 +73,53 @@
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
     const mode = width === 320 ? 'graphics' : 'text';
     if (text !== null) {
-      screenText.textContent = text;
-    } else if (mode === 'graphics' && body.dataset.mode !== 'graphics') {
-      screenText.textContent = pictureWords;
+      tell(text);
+    } else if (mode !== body.dataset.mode) {
+      // A text screen that shows no words yet, or a picture.
+      tell(mode === 'graphics' ? pictureWords : '');
     }
     if (mode !== body.dataset.mode) {
       body.dataset.mode = mode;
+      fit();
       changed();
     }
     // The first picture with anything drawn, for the page's timing records.
     if (width === 320 && !Module.firstDrawn && pixels.some((v, i) => i % 4 !== 3 && v !== 0)) {
       Module.firstDrawn = true;
       performance.mark('first-drawn');
+      keepOffline();
     }
   };
+  // The screen's words in the mirror, and in the live region only the lines that changed (a
+  // typed answer's line), so that a screen reader does not read the whole screen again at
+  // each key.
+  function tell(words) {
+    const before = screenText.textContent.split('\n');
+    screenText.textContent = words;
+    const news = words.split('\n').filter((line, at) => line.trim() && line !== before[at]);
+    if (news.length > 0) {
+      screenNews.textContent = news.join('\n');
+    }
+  }
+
   // Listeners for a change of the screen's mode or of whether the program runs.
   page.onChange = [];
   const changed = () => page.onChange.forEach(listener => listener());
 
-  page.showStatus = text => {
-    status.textContent = text;
+  // The notes beside the screen: `status` for what went wrong, `note` for what went well (a
+  // picture saved). Each may be about a picture, and goes when the picture does.
+  const show = (element, text, about) => {
+    element.textContent = text;
+    element.dataset.about = about === undefined || !text ? '' : about;
+  };
+  page.showStatus = (text, about) => show(status, text, about);
+  page.showNote = (text, about) => show(note, text, about);
+  page.forget = about => {
+    for (const element of [status, note]) {
+      if (element.textContent && element.dataset.about === about) {
+        show(element, '');
+      }
+    }
   };
 
   // ---- running the program ----
@@ -112,9 +146,15 @@
 
   Module.programEnded = (exitCode, notes) => {
     body.dataset.ended = String(exitCode);
-    page.showStatus(notes || '');
+    page.showStatus(page.ownNames(notes || ''));
     again.hidden = false;
+    if (body.dataset.mode === 'graphics' || !screenText.textContent.trim()) {
+      tell('The ' + program + ' has ended. Start again starts it anew.');
+    }
   };
+  // The program's notes name the files that the page gives it; the viewer's script tells
+  // them by the user's own names.
+  page.ownNames = notes => notes;
 
   Module.programReturned = () => {
     page.running = false;
@@ -136,15 +176,26 @@
 
   // ---- full screen ----
 
-  function toggleFullscreen() {
+  // The screen with its notes and keys: on a touch screen the key bar stays in sight.
+  page.toggleFullscreen = () => {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else {
-      area.requestFullscreen().catch(() => {});
+      stage.requestFullscreen().catch(() => {});
     }
-    canvas.focus();
-  }
-  canvas.addEventListener('dblclick', toggleFullscreen);
+    canvas.focus({preventScroll: true});
+  };
+  const toggleFullscreen = page.toggleFullscreen;
+  // A double tap is the touch script's to answer; the double-click that follows it is not.
+  let lastPointer = 'mouse';
+  canvas.addEventListener('pointerdown', event => {
+    lastPointer = event.pointerType;
+  });
+  canvas.addEventListener('dblclick', () => {
+    if (lastPointer !== 'touch') {
+      toggleFullscreen();
+    }
+  });
 
   // ---- keys ----
 
@@ -158,6 +209,7 @@
     if (!page.running) {
       return;
     }
+    page.lastKey = code;
     if (page.callProgram('webKeyDown', [code, text], [flags]) === 1) {
       toggleFullscreen();
     }
@@ -173,6 +225,11 @@
   };
 
   canvas.addEventListener('keydown', event => {
+    if (waitingToStart && (event.key === 'Enter' || event.key === ' ')) {
+      event.preventDefault();
+      startDrawing();
+      return;
+    }
     // Shift+Tab leaves the screen, so that the keyboard always has a way out; Tab itself is a
     // key of the program while it runs.
     if (!page.running || event.metaKey || browserKeys.has(event.code) ||
@@ -195,7 +252,7 @@
   });
 
   // A click anywhere on the screen's area gives the keys to the program.
-  area.addEventListener('click', () => canvas.focus());
+  area.addEventListener('click', () => canvas.focus({preventScroll: true}));
 
   // The hint shows while the program runs without the keys; the text field for a phone's own
   // keyboard counts as having them.
@@ -205,8 +262,8 @@
   }
   document.addEventListener('focusin', updateFocusHint);
   document.addEventListener('focusout', () => setTimeout(updateFocusHint, 0));
-  window.addEventListener('load', () => canvas.focus());
-  canvas.focus();
+  window.addEventListener('load', () => canvas.focus({preventScroll: true}));
+  canvas.focus({preventScroll: true});
 
   // ---- downloads ----
 
@@ -219,28 +276,128 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    canvas.focus();
+    // The keys go back to the screen where the visitor is: the page does not move.
+    canvas.focus({preventScroll: true});
   };
 
-  // A picture file ('Png' or 'Gif') that render's code makes of a pair: a saved picture's
-  // name, or a path of its own.
-  const pictureOf = (kind, name) => {
-    const at = page.callProgram('webPicture' + kind, [name]);
-    return at ? HEAPU8.slice(at, at + Module._webFileSize()) : null;
+  // A picture file ('Png' or 'Gif') that render's code makes of a pair (its path without the
+  // extension), made in a worker of its own: a GIF takes seconds, and the page draws and takes
+  // keys meanwhile. A promise of the bytes, or of null when the pair cannot be read.
+  let worker = null;
+  const waiting = new Map();
+  let requests = 0;
+  const pictureOf = (kind, path) => {
+    const read = extension => FS.analyzePath(path + '.' + extension).exists
+      ? FS.readFile(path + '.' + extension) : null;
+    const bld = read('bld');
+    const plt = read('plt');
+    if (!bld || !plt) {
+      return Promise.resolve(null);
+    }
+    if (!worker) {
+      worker = new Worker('kaleidoscope.js');
+      worker.postMessage({module: page.compiled});
+      worker.onmessage = event => {
+        waiting.get(event.data.id)(event.data.bytes);
+        waiting.delete(event.data.id);
+      };
+    }
+    const id = ++requests;
+    worker.postMessage({id, kind, bld, plt}, [bld.buffer, plt.buffer]);
+    return new Promise(resolve => waiting.set(id, resolve));
   };
-  page.pngOf = name => pictureOf('Png', name);
-  page.gifOf = name => pictureOf('Gif', name);
+  page.pngOf = path => pictureOf('Png', path);
+  page.gifOf = path => pictureOf('Gif', path);
+
+  // The module as compiled for the page, for the worker to start from without fetching or
+  // compiling it again.
+  Module.instantiateWasm = (imports, receive) => {
+    const file = 'kaleidoscope.wasm';
+    const fetched = () => fetch(file, {credentials: 'same-origin'});
+    WebAssembly.instantiateStreaming(fetched(), imports)
+      .catch(() => fetched().then(response => response.arrayBuffer())
+        .then(bytes => WebAssembly.instantiate(bytes, imports)))
+      .then(result => {
+        page.compiled = result.module;
+        receive(result.instance, result.module);
+      });
+    return {};
+  };
+
+  // ---- the screen's size ----
+
+  // A picture at a whole multiple of its pixels, across and down, wherever the screen's area
+  // has room for twice its size, so that every pixel of it shows the same size: the rows'
+  // multiple as near 6/5 of the columns' (the 4:3 screen) as fits, and never less than it.
+  // Elsewhere, and for the text screen, the style sheet's 4:3 letterbox; a text screen shown
+  // smaller than its own pixels is smoothed, since dropping whole columns of its glyphs makes
+  // them unreadable.
+  function fit() {
+    const ratio = devicePixelRatio || 1;
+    const across = Math.floor(area.clientWidth * ratio);
+    const down = Math.floor(area.clientHeight * ratio);
+    let size = null;
+    if (canvas.width === 320) {
+      for (let columns = Math.floor(across / 320); columns >= 2 && !size; columns--) {
+        const rows = Math.min(Math.round(columns * 6 / 5), Math.floor(down / 200));
+        if (rows >= columns) {
+          size = [320 * columns / ratio, 200 * rows / ratio];
+        }
+      }
+    }
+    canvas.style.width = size ? size[0] + 'px' : '';
+    canvas.style.height = size ? size[1] + 'px' : '';
+    const shown = canvas.getBoundingClientRect().width * ratio;
+    body.classList.toggle('smooth', canvas.width !== 320 && shown < canvas.width - 0.5);
+  }
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(fit).observe(area);
+  }
+  window.addEventListener('resize', fit);
 
   // ---- start-up ----
 
   // The words of the first run; the sharing script may draw a linked picture first.
   page.firstRun = () => Module.arguments;
-  Module.onRuntimeInitialized = () => page.startProgram(() => page.firstRun());
 
-  // The site's files are kept for use without the network.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch(() => {});
-    });
+  // Where less motion is asked for, the patterns are drawn only once the visitor starts them.
+  const calm = document.getElementById('calm');
+  let waitingToStart = false;
+  function startDrawing() {
+    waitingToStart = false;
+    calm.hidden = true;
+    page.startProgram(() => page.firstRun());
+    canvas.focus({preventScroll: true});
+  }
+  document.getElementById('start').addEventListener('click', startDrawing);
+
+  Module.onRuntimeInitialized = () => {
+    if (program !== 'generator') {
+      keepOffline();
+    }
+    if (program === 'generator' && matchMedia('(prefers-reduced-motion: reduce)').matches) {
+      keepOffline();
+      waitingToStart = true;
+      calm.hidden = false;
+      return;
+    }
+    page.startProgram(() => page.firstRun());
+  };
+
+  // The site's files are kept for use without the network once the page has them all, so
+  // that the service worker finds them in the browser's cache rather than fetching them again,
+  // and once the generator has drawn, so that keeping them does not delay its first picture.
+  let kept = false;
+  function keepOffline() {
+    if (kept || !('serviceWorker' in navigator) || location.protocol === 'file:') {
+      return;
+    }
+    kept = true;
+    const register = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (document.readyState === 'complete') {
+      register();
+    } else {
+      window.addEventListener('load', register);
+    }
   }
 })();

@@ -4,6 +4,9 @@
 //   viewer.html#draw=--kind+julia+--c+...&palette=<its 768 bytes in base64url>
 (() => {
   const page = Module.page;
+  if (!page) {
+    return;
+  }
   const paletteBytes = 768;
   const paletteHeader = [0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03];
   const paletteTrailer = [0x1A, 0x32];
@@ -81,8 +84,8 @@
     button.className = 'share-link';
     button.dataset.href = link;
     button.addEventListener('click', () => {
-      const told = () => page.showStatus('The link to ' + base + ' is copied.');
-      const shown = () => page.showStatus('The link to ' + base + ': ' + link);
+      const told = () => page.showStatus('The link to ' + base + ' is copied.', base);
+      const shown = () => page.showStatus('The link to ' + base + ': ' + link, base);
       if (navigator.clipboard) {
         navigator.clipboard.writeText(link).then(told, shown);
       } else {

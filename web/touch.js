@@ -3,6 +3,9 @@
 // as Space, and a text field that brings up the phone's own keyboard for the text screens.
 (() => {
   const page = Module.page;
+  if (!page) {
+    return;
+  }
   const body = document.body;
   const bar = document.getElementById('key-bar');
   const keyList = document.querySelector('#key-list ul');
@@ -40,16 +43,39 @@
   // The keys that open a screen asking for an answer: the phone's keyboard comes up with
   // them, since a page may open it only in answer to a tap.
   const asking = new Set(page.program === 'viewer' ? [' ', 'Enter'] : ['c', 'i', 'o', 'p']);
+  // Whether the text screen asks for an answer: every one of the viewer's does; the
+  // generator's menus do, its help does not.
+  const promptKeys = new Set(['KeyC', 'KeyI', 'KeyO', 'KeyP', 'Tab']);
+  let atPrompt = false;
+  page.onChange.push(() => {
+    atPrompt = body.dataset.mode === 'text' &&
+      (page.program === 'viewer' || promptKeys.has(page.lastKey));
+  });
 
   for (const k of keys) {
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.key = k.name;
-    button.textContent = k.words;
+    // The words where the bar has room, the key's own label where it has little.
+    const words = document.createElement('span');
+    words.className = 'words';
+    words.textContent = k.words;
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = k.label;
+    label.setAttribute('aria-hidden', 'true');
+    button.append(words, label);
+    button.setAttribute('aria-label', k.words);
     button.title = k.label;
     // The screen keeps the keys: a button takes no focus from it.
     button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('click', () => {
+      if (k.name === 'Escape' && atPrompt) {
+        // A prompt takes Esc as "clear the answer": there End ends the program, as Ctrl+C
+        // does.
+        page.sendKey('KeyC', 'c', 2);
+        return;
+      }
       page.sendKey(k.code, k.text, k.flags);
       if (asking.has(k.name) && body.classList.contains('touch') && page.running) {
         typing.hidden = false;
@@ -87,11 +113,24 @@
   }
   window.addEventListener('touchstart', touchSeen, {passive: true, once: true});
 
+  // A tap on the picture is Space; a double tap toggles full screen, and is no key.
+  const doubleTap = 300; // milliseconds
+  let tapped = null;
   page.canvas.addEventListener('pointerup', event => {
-    if (event.pointerType === 'touch') {
-      touchSeen();
-      page.sendKey('Space', ' ');
+    if (event.pointerType !== 'touch') {
+      return;
     }
+    touchSeen();
+    if (tapped) {
+      clearTimeout(tapped);
+      tapped = null;
+      page.toggleFullscreen();
+      return;
+    }
+    tapped = setTimeout(() => {
+      tapped = null;
+      page.sendKey('Space', ' ');
+    }, doubleTap);
   });
 
   // The field shows on a touch screen while a text screen waits for an answer.
@@ -107,13 +146,32 @@
   }
   page.onChange.push(showTyping);
 
-  typing.addEventListener('input', () => {
+  // A keyboard that composes (predictive text, swipe typing, Japanese, Chinese or Korean
+  // input) changes its word in the field until it is done: the word goes to the program
+  // then, once.
+  let composing = false;
+  const typeField = () => {
     if (typing.value) {
       page.typeText(typing.value);
       typing.value = '';
     }
+  };
+  typing.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  typing.addEventListener('compositionend', () => {
+    composing = false;
+    typeField();
+  });
+  typing.addEventListener('input', event => {
+    if (!composing && !event.isComposing) {
+      typeField();
+    }
   });
   typing.addEventListener('keydown', event => {
+    if (composing || event.isComposing || event.keyCode === 229) {
+      return;
+    }
     if (event.key === 'Enter' || event.key === 'Backspace' || event.key === 'Escape') {
       event.preventDefault();
       page.sendKey(event.key, '');
@@ -121,6 +179,9 @@
   });
   // A phone's keyboard may send Backspace as an edit of the field rather than as a key.
   typing.addEventListener('beforeinput', event => {
+    if (composing || event.isComposing) {
+      return;
+    }
     if (event.inputType === 'deleteContentBackward') {
       event.preventDefault();
       page.sendKey('Backspace', '');

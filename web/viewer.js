@@ -3,11 +3,22 @@
 // one, so that opening a picture never meets a prompt or a key wait halfway.
 (() => {
   const page = Module.page;
-  if (page.program !== 'viewer') {
+  if (!page || page.program !== 'viewer') {
     return;
   }
   const opened = document.getElementById('opened');
   let count = 0;
+  // The user's own name of each pair the page keeps under a number, and what is wrong with
+  // the pairs opened, one line for each damaged file, told by those names.
+  const ownName = new Map();
+  const damage = [];
+
+  const byOwnNames = text => text.replace(/\/opened\/(\d+)/g,
+                                          (path, number) => ownName.get(number) || path);
+  // The notes the viewer leaves when it ends tell the damage of the pair it showed last;
+  // every damaged pair opened keeps its own line.
+  page.ownNames = notes => [...new Set([...damage, ...byOwnNames(notes).split('\n')])]
+    .filter(line => line.trim()).join('\n');
 
   page.showPicture = name => {
     page.showStatus('');
@@ -19,8 +30,14 @@
   // gives opens, and listed under the user's own name.
   function addPair(base, pair) {
     const path = '/opened/' + ++count;
+    ownName.set(String(count), base);
     FS.writeFile(path + '.bld', pair.bld);
     FS.writeFile(path + '.plt', pair.plt);
+    for (const line of UTF8ToString(page.callProgram('webPairDamage', [path])).split('\n')) {
+      if (line) {
+        damage.push(byOwnNames(line));
+      }
+    }
     const item = document.createElement('li');
     item.dataset.name = base;
     const title = document.createElement('button');
@@ -56,8 +73,8 @@
     if (first) {
       page.showPicture(first);
     }
-    if (missing.length > 0) {
-      page.showStatus(missing.join('; '));
+    if (missing.length > 0 || damage.length > 0) {
+      page.showStatus([missing.join('; '), ...damage].filter(line => line).join('\n'));
     }
   }
 

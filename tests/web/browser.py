@@ -26,15 +26,22 @@ CHROMIUM_FLAGS = [
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
+    sent = None  # a list that receives (path, status) for every answer, when it is given
 
     def log_message(self, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        if self.sent is not None:
+            self.sent.append((self.path.split("?")[0].lstrip("/"), int(code)))
+
 
 @contextlib.contextmanager
-def serve(folder):
-    """The folder over http on a free port of 127.0.0.1: yields its address."""
-    handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)
+def serve(folder, sent=None):
+    """The folder over http on a free port of 127.0.0.1: yields its address. Every answer's
+    path and status go into `sent` when it is given."""
+    answering = type("Handler", (QuietHandler,), {"sent": sent})
+    handler = lambda *a, **k: answering(*a, directory=folder, **k)
     socketserver.TCPServer.allow_reuse_address = True
     with socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler) as server:
         thread = threading.Thread(target=server.serve_forever, daemon=True)

@@ -1,8 +1,10 @@
 """Measures the web site in headless Chromium (no pass or fail; the figures are for people):
-its weight (the icons of the installed site apart), the time to the first drawn picture on the
-first visit, on later ones and with the server stopped, the wall time of a pattern at the
-default pace, the browser's CPU while drawing against a bare page that paints a 320x200 canvas
-33 times a second, and the longest task that blocked the page.
+its weight (the icons of the installed site apart), the bytes that a first visit fetches (the
+page's and its service worker's fetches, as gzip would send them), the time to the first drawn
+picture on the first visit, on later ones and with the server stopped, the wall time of a
+pattern at the default pace, the browser's CPU while drawing against a bare page that paints a
+320x200 canvas 33 times a second, and the longest task that blocked the page, while it loaded
+and drew and while a saved picture's GIF was made.
 
     measure_site.py SITE_DIR WORK_DIR
 """
@@ -89,8 +91,9 @@ def main(site, work):
         with serve(folder) as bare_url:
             browser = Browser(os.path.join(folder, "profile"))
             try:
-                with serve(site) as url:
-                    measure_site_pages(browser, url, bare_url)
+                sent = []
+                with serve(site, sent) as url:
+                    measure_site_pages(browser, url, bare_url, site, sent)
                 # The server is gone: the page starts from what the browser kept.
                 if os.path.exists(os.path.join(site, "sw.js")):
                     browser.navigate(url + "index.html")
@@ -105,15 +108,35 @@ def main(site, work):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def measure_site_pages(browser, url, bare_url):
-    """The first drawn picture on the first visit and later ones, the pace, CPU and tasks."""
+def first_visit_bytes(browser, site, sent):
+    """What the first visit fetched whole, once the service worker has kept the site."""
+    wait_for(lambda: browser.evaluate(
+        "navigator.serviceWorker.ready.then(() => caches.keys()).then(k => k.length === 1 &&"
+        " caches.open(k[0])).then(c => c && c.keys()).then(r => r ? r.length : 0)",
+        awaited=True) >= 8, 30, "the kept files")
+    total = 0
+    fetched = [path for path, status in sent if status == 200]
+    for name in sorted(set(fetched)):
+        if name.startswith("icon-") or not os.path.isfile(os.path.join(site, name)):
+            continue
+        with open(os.path.join(site, name), "rb") as f:
+            total += fetched.count(name) * len(gzip.compress(f.read(), 9))
+    print("first visit over the network (gzip -9, icons apart): %d bytes; fetched whole: %s"
+          % (total, ", ".join("%s %d" % (n, fetched.count(n)) for n in sorted(set(fetched)))))
+
+
+def measure_site_pages(browser, url, bare_url, site, sent):
+    """The first visit's bytes, the first drawn picture on the first visit and later ones, the
+    pace, CPU and tasks."""
     browser.call("Page.addScriptToEvaluateOnNewDocument", source=LONG_TASKS)
     firsts = []
-    for _ in range(5):
+    for visit in range(5):
         browser.navigate(url + "index.html")
         firsts.append(wait_for(lambda: browser.evaluate(
             "performance.getEntriesByName('first-drawn')[0]?.startTime"), 20,
             "a drawn picture"))
+        if visit == 0:
+            first_visit_bytes(browser, site, sent)
     print("navigation to the first drawn picture: %s ms (median %.0f ms)" % (
         ", ".join("%.0f" % t for t in firsts), statistics.median(firsts)))
 
@@ -134,6 +157,18 @@ def measure_site_pages(browser, url, bare_url):
     drawing = cpu_over(browser, 10)
     tasks = browser.evaluate("longTasks")
     gaps = browser.evaluate("frameGaps")
+
+    # A saved picture's GIF, made while the page draws.
+    browser.call("Page.setDownloadBehavior", behavior="deny")
+    browser.evaluate("window.longTasks = []; window.gifMade = false;"
+                     "const download = Module.page.download;"
+                     "Module.page.download = (...a) => { gifMade = true; download(...a); };"
+                     "Module.page.sendKey('KeyS', 's')")
+    wait_for(lambda: browser.evaluate("!!document.querySelector('#pictures .download-gif')"),
+             20, "the saved picture")
+    browser.evaluate("document.querySelector('#pictures .download-gif').click()")
+    wait_for(lambda: browser.evaluate("gifMade"), 60, "the GIF")
+    gif_tasks = browser.evaluate("longTasks")
     browser.navigate(bare_url + "bare.html")
     time.sleep(2)
     bare = cpu_over(browser, 10)
@@ -141,6 +176,8 @@ def measure_site_pages(browser, url, bare_url):
           "%.1f%%; ratio %.2f" % (100 * drawing, 100 * bare, drawing / bare))
     print("long tasks (over 50 ms) while loading and drawing: %d%s" % (
         len(tasks), ", longest %.0f ms" % max(tasks) if tasks else ""))
+    print("long tasks (over 50 ms) while a GIF was made: %d%s" % (
+        len(gif_tasks), ", longest %.0f ms" % max(gif_tasks) if gif_tasks else ""))
     print("longest gap between animation frames while drawing: %.1f ms "
           "(over %d frames)" % (max(gaps), len(gaps)))
 

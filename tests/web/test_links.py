@@ -106,6 +106,26 @@ class Offline(SiteCase):
         finally:
             browser.close()
 
+    def test_a_first_visit_fetches_each_file_once(self):
+        site = os.path.join(self.work, "site-once")
+        shutil.copytree(Paths.site, site)
+        browser = self.new_browser("once-profile")
+        sent = []
+        try:
+            with serve(site, sent) as url:
+                browser.navigate(url + "index.html")
+                self.wait_until_running(browser)
+                browser.evaluate("navigator.serviceWorker.ready", awaited=True)
+                wait_for(lambda: browser.evaluate(
+                    "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
+                    ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
+                    20, "the kept files")
+            whole = [path for path, status in sent if status == 200]
+            for name in ("index.html", "site.css", "kaleidoscope.js", "kaleidoscope.wasm"):
+                self.assertEqual(1, whole.count(name), (name, sent))
+        finally:
+            browser.close()
+
     def test_a_new_build_served_replaces_the_kept_files(self):
         site = os.path.join(self.work, "site-builds")
         shutil.copytree(Paths.site, site)

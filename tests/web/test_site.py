@@ -1,8 +1,8 @@
 """The web site in headless Chromium: the generator's page draws, takes keys, shows the same
 text screens as the desktop, saves pictures that outlast a reload and that render writes again
-byte for byte; the viewer's page shows them. The tests of the page's faults, of touch and
-layout, of lasting storage, and of links, offline use and installing are in the modules beside
-this one, and run with it.
+byte for byte; the viewer's page shows them. The tests of the page's faults, of touch, of
+the layout on every size, of lasting storage, and of links, offline use and installing are in
+the modules beside this one, and run with it.
 
     test_site.py SITE_DIR RELEASE_BUILD_DIR
 """
@@ -18,6 +18,7 @@ from site_case import (ESC, Paths, SiteCase, desktop_screen, expected_picture,  
 from test_page import Faults, Touch  # noqa: E402,F401
 from test_storage import Storage  # noqa: E402,F401
 from test_links import Links, Offline  # noqa: E402,F401
+from test_layout import Layout  # noqa: E402,F401
 
 
 class Site(SiteCase):

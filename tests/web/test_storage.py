@@ -104,22 +104,60 @@ class Storage(SiteCase):
         finally:
             self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
-    def test_the_storage_deleted_while_the_page_runs_is_opened_again(self):
+    def test_cleared_pictures_stay_gone_and_the_storage_is_opened_again(self):
+        # The storage deleted by a page, or the site's data cleared by the browser, with the
+        # tab open: the next save is kept, and the cleared pictures are not written back.
+        origin = self.url.rstrip("/")
+        clearings = {
+            "deleted": lambda: self.browser.evaluate(
+                "new Promise((resolve, reject) => { const d = "
+                "indexedDB.deleteDatabase('/pictures'); d.onsuccess = resolve; "
+                "d.onerror = reject; d.onblocked = () => reject('blocked'); })", awaited=True),
+            "cleared": lambda: self.browser.call("Storage.clearDataForOrigin", origin=origin,
+                                                 storageTypes="all"),
+        }
+        for how, clear in clearings.items():
+            with self.subTest(how=how):
+                self.open_page()
+                cleared = {self.save_picture(), self.save_picture()}
+                wait_for(lambda: self.picture_keys(cleared) <= set(self.stored_keys()), 10,
+                         "the pictures kept")
+                clear()
+                later = self.save_picture()
+                wait_for(lambda: self.picture_keys([later]) <= set(self.stored_keys()), 10,
+                         "the later picture kept")
+                self.assertEqual(set(), self.picture_keys(cleared) & set(self.stored_keys()))
+                self.assertEqual([later], self.saved_names())
+                other = self.browser.new_tab()
+                try:
+                    self.open_page(tab=other)
+                    self.assertEqual([later], self.saved_names(other))
+                finally:
+                    self.browser.close_tab(other)
+                self.browser.evaluate("Module.page.deletePicture(%r)" % later, awaited=True)
+
+    def test_a_picture_is_kept_whole_or_not_at_all(self):
+        # The storage refuses the palette of the next picture (a request that fails); none of
+        # its files is kept, and it is kept whole at the next save.
         self.open_page()
-        first = self.save_picture()
-        self.browser.evaluate("new Promise((resolve, reject) => { const d = "
-                              "indexedDB.deleteDatabase('/pictures'); d.onsuccess = resolve; "
-                              "d.onerror = reject; d.onblocked = () => reject('blocked'); })",
-                              awaited=True)
+        self.wait_until_drawing()
+        self.browser.evaluate("""window.realPut = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function (value, key) {
+              if (String(key).endsWith('.plt')) {
+                realPut.call(this, value, key);
+                return this.add(value, key);  // the key is there now: this request fails
+              }
+              return realPut.call(this, value, key);
+            };""")
+        refused = self.save_picture()
+        wait_for(lambda: "page only" in self.status(), 10, "the note")
+        self.assertIn(refused, self.status())
+        self.assertEqual(set(), self.picture_keys([refused]) & set(self.stored_keys()))
+        self.browser.evaluate("IDBObjectStore.prototype.put = realPut")
         later = self.save_picture()
-        wait_for(lambda: self.picture_keys([later]) <= set(self.stored_keys()), 10,
-                 "the later picture kept")
-        other = self.browser.new_tab()
-        try:
-            self.open_page(tab=other)
-            self.assertLessEqual({first, later}, set(self.saved_names(other)))
-        finally:
-            self.browser.close_tab(other)
+        wait_for(lambda: self.picture_keys([refused, later]) <= set(self.stored_keys()), 10,
+                 "both pictures kept")
+        self.assertEqual("", self.status())
 
     def test_a_picture_deleted_after_confirming_goes_from_every_tab(self):
         self.open_page()
