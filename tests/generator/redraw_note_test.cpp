@@ -40,8 +40,9 @@ class RedrawNote : public ScratchFolder {
 
 const PatternParameters julia{juliaBased,           -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0},
                               {centreLayout, 3, 7}, 30,   1};
-const std::string juliaWords = "kaleidoscope-render --kind julia --c -0.8,0.15 --window -1,-0.9,1.1,1 "
-                               "--layout centre --step 3 --base 7 --iterations 30 --filter 1";
+const std::string juliaWords =
+    "kaleidoscope-render --kind julia --c -0.8,0.15 --window -1,-0.9,1.1,1 "
+    "--layout centre --step 3 --base 7 --iterations 30 --filter 1";
 
 TEST_F(RedrawNote, TheCommandNamesThePatternAndThePaletteOnTheScreen) {
     const struct {
@@ -56,7 +57,8 @@ TEST_F(RedrawNote, TheCommandNamesThePatternAndThePaletteOnTheScreen) {
          {mandelBased, 0, 0, {0.6, 1.2, -1.5, -1.2}, {quadrantLayout, -2, 255}, -5, 0},
          91,
          [] {},
-         "kaleidoscope-render --kind mandel --window -1.5,-1.2,0.6,1.2 --layout quadrant --step -2 --base 255 "
+         "kaleidoscope-render --kind mandel --window -1.5,-1.2,0.6,1.2 --layout quadrant --step -2 "
+         "--base 255 "
          "--iterations -5 --filter 0 --palette 91 --out tivoln0\n"},
         {"colours turned twice", julia, 13,
          [] {

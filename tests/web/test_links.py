@@ -73,19 +73,23 @@ class Links(SiteCase):
 
 class Offline(SiteCase):
 
+    def visit_until_kept(self, browser, url):
+        """Opens the generator and waits until the service worker keeps the site's files."""
+        browser.navigate(url + "index.html")
+        self.wait_until_running(browser)
+        browser.evaluate("navigator.serviceWorker.ready", awaited=True)
+        wait_for(lambda: browser.evaluate(
+            "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
+            ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
+            20, "the kept files")
+
     def test_the_site_starts_offline_after_one_visit_and_is_installable(self):
         site = os.path.join(self.work, "site")
         shutil.copytree(Paths.site, site)
         browser = self.new_browser("offline-profile")
         try:
             with serve(site) as url:
-                browser.navigate(url + "index.html")
-                self.wait_until_running(browser)
-                browser.evaluate("navigator.serviceWorker.ready", awaited=True)
-                wait_for(lambda: browser.evaluate(
-                    "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
-                    ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
-                    20, "the kept files")
+                self.visit_until_kept(browser, url)
                 self.assertEqual([], browser.call("Page.getInstallabilityErrors")
                                  .get("installabilityErrors"))
             for page in ("index.html?P12", "viewer.html", ""):
@@ -113,13 +117,7 @@ class Offline(SiteCase):
         sent = []
         try:
             with serve(site, sent) as url:
-                browser.navigate(url + "index.html")
-                self.wait_until_running(browser)
-                browser.evaluate("navigator.serviceWorker.ready", awaited=True)
-                wait_for(lambda: browser.evaluate(
-                    "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
-                    ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
-                    20, "the kept files")
+                self.visit_until_kept(browser, url)
             whole = [path for path, status in sent if status == 200]
             for name in ("index.html", "site.css", "kaleidoscope.js", "kaleidoscope.wasm"):
                 self.assertEqual(1, whole.count(name), (name, sent))

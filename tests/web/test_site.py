@@ -8,6 +8,7 @@ the modules beside this one, and run with it.
 """
 
 import os
+import re
 import sys
 import unittest
 
@@ -171,6 +172,20 @@ class Site(SiteCase):
                  "the program's end")
         self.assertEqual(desktop_screen(ESC), self.screen_text())
         self.assertFalse(self.browser.evaluate("document.getElementById('again').hidden"))
+
+    def test_the_footer_names_the_version_and_the_licences_are_served(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with open(os.path.join(root, "CMakeLists.txt")) as cmake:
+            version = re.search(r"project\(kaleidoscope VERSION ([0-9.]+)", cmake.read()).group(1)
+        for page in ("index.html", "viewer.html"):
+            self.open_page(page, words=None)
+            footer = self.browser.evaluate("document.getElementById('site-footer').textContent")
+            self.assertIn("Kaleidoscope Patterns " + version, footer)
+        licences = self.browser.evaluate(
+            "fetch(document.querySelector('#site-footer a').href).then(r => r.text())",
+            awaited=True)
+        for carried in ("MIT License", "SIL OPEN FONT LICENSE", "libpng", "giflib", "zlib"):
+            self.assertIn(carried, licences)
 
 
 if __name__ == "__main__":
