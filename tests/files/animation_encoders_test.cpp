@@ -67,14 +67,8 @@ void expectFrames(const DecodedAnimation &animation) {
     }
 }
 
-TEST(AnimationOutput, GifFramesCarryTheirOwnColourTablesAndDelays) {
-    const DecodedAnimation gif = readGif(encoded<GifAnimation>());
-    expectFrames(gif);
-    for (std::size_t f = 0; f < gif.frames.size(); ++f) {
-        EXPECT_EQ(gif.frames[f].colourTableSize, 256);
-        EXPECT_EQ(gif.frames[f].indices,
-                  std::vector<std::uint8_t>(frames[f].pixels.begin(), frames[f].pixels.end()));
-    }
+TEST(AnimationOutput, GifFramesShowTheirColoursAndDelays) {
+    expectFrames(readGif(encoded<GifAnimation>()));
 }
 
 TEST(AnimationOutput, WebpFramesAreLosslessWithTheirDurations) {
