@@ -82,6 +82,7 @@ struct GifAnimation::Encoder {
     int frames = 0;
     Block reused;                 // the last block made with a table of registers,
     bool reusedIsCurrent = false; // and whether its registers are still those shown
+    bool seeThroughLost = false;
     bool ok = true;
 
     Encoder(FrameSize frameSize, ByteSink byteSink) : size(frameSize), sink(std::move(byteSink)) {
@@ -228,31 +229,40 @@ struct GifAnimation::Encoder {
     // The shortest frame that turns the picture shown into this one: with the global table,
     // opaque or with the pixels that keep their colour see-through, or with a table of its
     // own, whose image data an earlier frame of the same registers may have made already.
+    // While the registers stay, a see-through form that came out longer than the best is not
+    // tried again: the colours turning over a large picture, where it seldom wins.
     Bytes shortestFrame(std::span<const std::uint8_t> pixels, const Colours &colours, int delay) {
         bool sameRegisters = true;
         const Rect rect = frames == 0 ? Rect{0, 0, size.width, size.height}
                                       : changes(pixels, colours, sameRegisters);
         reusedIsCurrent = reusedIsCurrent && sameRegisters;
+        seeThroughLost = seeThroughLost && sameRegisters;
         Bytes best;
         const auto consider = [&](const Block &block, const Table &table) {
             Bytes candidate = frame(block, table, colours, delay);
-            if (best.empty() || candidate.size() < best.size()) {
+            const bool shorter = best.empty() || candidate.size() < best.size();
+            if (block.seeThrough) {
+                seeThroughLost = !shorter;
+            }
+            if (shorter) {
                 best = std::move(candidate);
             }
         };
         Table global;
-        if (globalTable(colours, global)) {
+        const bool fits = globalTable(colours, global);
+        const bool reusable = frames > 0 && reusedIsCurrent && reused.rect.contains(rect);
+        if (fits && !reusable) {
             consider(encode(pixels, colours, rect, global, false), global);
-            if (frames > 0 && global.transparentEntry >= 0) {
-                consider(encode(pixels, colours, rect, global, true), global);
-            }
         }
         if (frames > 0) {
-            if (!reusedIsCurrent || !reused.rect.contains(rect)) {
+            if (!reusable) {
                 reused = encode(pixels, colours, rect, local, false);
                 reusedIsCurrent = true;
             }
             consider(reused, local);
+        }
+        if (fits && frames > 0 && global.transparentEntry >= 0 && !seeThroughLost) {
+            consider(encode(pixels, colours, rect, global, true), global);
         }
         return best;
     }
