@@ -268,11 +268,16 @@ void StreamedFile::close() {
     }
 }
 
-FileResult StreamedFile::place(WhenTaken whenTaken) {
-    if (result_.ok() && !writesInto_) {
+FileResult StreamedFile::complete() {
+    if (result_.ok() && !writesInto_ && descriptor_ >= 0) {
         result_ = FileResult{-flushToDisk(descriptor_)};
     }
     close();
+    return result_;
+}
+
+FileResult StreamedFile::place(WhenTaken whenTaken) {
+    complete();
     if (result_.ok() && !writesInto_) {
         result_ = placeStagedFile(staged_, whenTaken);
     }

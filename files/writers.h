@@ -87,8 +87,11 @@ class StreamedFile {
     FileResult result() const { return result_; }
     // Adds the bytes; false once anything has failed.
     bool append(std::span<const std::uint8_t> bytes);
-    // Flushes the file to the disk, closes it and renames it to the target; on failure the
-    // temporary file is removed.
+    // Flushes the file to the disk and closes it, so that placing it can no longer fail for
+    // want of room: the first failure so far.
+    FileResult complete();
+    // Completes the file and renames it to the target; on failure the temporary file is
+    // removed.
     FileResult place(WhenTaken whenTaken = WhenTaken::refuse);
 
   private:

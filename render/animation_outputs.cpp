@@ -22,22 +22,43 @@ IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture 
     return stretchedToFourThree(picture);
 }
 
-// The file's bytes; empty when the library failed.
-std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
-                                          const std::function<void(double)> &progress) {
-    if (format == AnimationFormat::gif) {
-        GifAnimation gif(animation.size);
-        return addFrames(animation, gif, progress) ? gif.finish() : std::vector<std::uint8_t>{};
-    }
+// The WebP made in memory, to be written with the run's other files: a message when libwebp
+// failed.
+std::optional<std::string> addWebp(const Animation &animation, const std::string &name,
+                                   RunOutputs &files, const std::function<void(double)> &progress) {
     WebpAnimation webp(animation.size);
-    return addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> bytes =
+        addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+    if (bytes.empty()) {
+        return "cannot make " + name + ": libwebp failed (out of memory?)";
+    }
+    files.whole.push_back({name, std::move(bytes)});
+    return std::nullopt;
+}
+
+// The GIF written into its file frame by frame: a message when that failed.
+std::optional<std::string> streamGif(const Animation &animation, const std::string &name,
+                                     RunOutputs &files,
+                                     const std::function<void(double)> &progress) {
+    auto file = std::make_unique<StreamedOutput>(name);
+    StreamedOutput &out = *file;
+    GifAnimation gif(animation.size,
+                     [&out](std::span<const std::uint8_t> bytes) { return out.append(bytes); });
+    const bool made = out.result().ok() && addFrames(animation, gif, progress) && gif.close();
+    if (!out.result().ok()) {
+        return "cannot write " + name + ": " + out.result().reason();
+    }
+    if (!made) {
+        return "cannot make " + name + ": out of memory";
+    }
+    files.streamed.push_back({name, std::move(file)});
+    return std::nullopt;
 }
 
 struct Output {
     const std::optional<std::string> &name;
     AnimationFormat format;
     const char *stage;
-    const char *library;
 };
 
 } // namespace
@@ -63,7 +84,7 @@ AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns) {
 std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,
                                          const std::vector<IndexPicture> &columns,
                                          const Palette &palette, std::uint8_t step,
-                                         std::vector<FileToWrite> &files, std::ostream &err,
+                                         RunOutputs &files, std::ostream &err,
                                          ProgressLine &progress) {
     const bool drawing = keepsColumns(request);
     const IndexPicture picture = drawing ? IndexPicture{} : sizedForAnimation(request, still);
@@ -76,8 +97,8 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         err << "render: the colours of this picture stand still (step " << int{step}
             << "): the animation holds the still picture\n";
     }
-    const Output outputs[] = {{request.gif, AnimationFormat::gif, "making the GIF", "giflib"},
-                              {request.webp, AnimationFormat::webp, "making the WebP", "libwebp"}};
+    const Output outputs[] = {{request.gif, AnimationFormat::gif, "making the GIF"},
+                              {request.webp, AnimationFormat::webp, "making the WebP"}};
     for (const Output &output : outputs) {
         if (!output.name) {
             continue;
@@ -85,13 +106,11 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         progress.stage(output.stage);
         const Animation animation = drawing ? drawingAnimation(sizedColumns, palette, output.format)
                                             : cycleAnimation(picture, palette, t, output.format);
-        std::vector<std::uint8_t> bytes =
-            encodeAnimation(animation, output.format, [&](double done) { progress.update(done); });
-        if (bytes.empty()) {
-            return std::string("cannot make ") + *output.name + ": " + output.library +
-                   " failed (out of memory?)";
+        const auto showProgress = [&](double done) { progress.update(done); };
+        const auto add = output.format == AnimationFormat::gif ? streamGif : addWebp;
+        if (auto problem = add(animation, *output.name, files, showProgress)) {
+            return problem;
         }
-        files.push_back({*output.name, std::move(bytes)});
     }
     return std::nullopt;
 }
@@ -122,9 +141,8 @@ std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexP
 } // namespace
 
 std::optional<std::string> addFineFiles(const RenderRequest &request,
-                                        const PatternParameters &pattern,
-                                        std::vector<FileToWrite> &files, std::ostream &err,
-                                        bool errIsTerminal) {
+                                        const PatternParameters &pattern, RunOutputs &files,
+                                        std::ostream &err, bool errIsTerminal) {
     drawPattern(pattern);
     const std::uint8_t step = findRotationStep();
     const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
@@ -145,7 +163,7 @@ std::optional<std::string> addFineFiles(const RenderRequest &request,
         if (png.empty()) {
             return "cannot make the PNG: out of memory";
         }
-        files.push_back({*request.png, std::move(png)});
+        files.whole.push_back({*request.png, std::move(png)});
     }
     return addAnimations(request, still, {}, currentPalette, step, files, err, progress);
 }
