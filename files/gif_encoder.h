@@ -11,9 +11,6 @@
 #include <span>
 #include <vector>
 
-// Where the bytes of a file go as they are made: false stops the work.
-using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
-
 // A GIF89a file, written frame by frame as the frames come. Each frame after the first holds
 // only the rectangle that changed, with the pixels that keep their colour see-through where
 // that makes the code shorter; a frame whose colours are not the first frame's has a colour

@@ -22,34 +22,43 @@ IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture 
     return stretchedToFourThree(picture);
 }
 
-// The WebP made in memory, to be written with the run's other files: a message when libwebp
-// failed.
-std::optional<std::string> addWebp(const Animation &animation, const std::string &name,
-                                   RunOutputs &files, const std::function<void(double)> &progress) {
-    WebpAnimation webp(animation.size);
-    std::vector<std::uint8_t> bytes =
-        addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
-    if (bytes.empty()) {
-        return "cannot make " + name + ": libwebp failed (out of memory?)";
+// The frames given to the encoder of the format, which writes them into `out` as they are
+// made: false when the encoder or the file failed. A device or a FIFO cannot be written
+// again where the WebP's length goes, so its WebP is made in memory first.
+bool encodeInto(StreamedOutput &out, const Animation &animation, AnimationFormat format,
+                const std::function<void(double)> &progress) {
+    const ByteSink sink = [&out](std::span<const std::uint8_t> bytes) { return out.append(bytes); };
+    if (format == AnimationFormat::gif) {
+        GifAnimation gif(animation.size, sink);
+        return addFrames(animation, gif, progress) && gif.close();
     }
-    files.whole.push_back({name, std::move(bytes)});
-    return std::nullopt;
+    if (out.rewritable()) {
+        WebpAnimation webp(animation.size, availableThreads(), sink,
+                           [&out](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+                               return out.rewrite(offset, bytes);
+                           });
+        return addFrames(animation, webp, progress) && webp.close();
+    }
+    WebpAnimation webp(animation.size, availableThreads());
+    const std::vector<std::uint8_t> bytes =
+        addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+    return !bytes.empty() && out.append(bytes);
 }
 
-// The GIF written into its file frame by frame: a message when that failed.
-std::optional<std::string> streamGif(const Animation &animation, const std::string &name,
-                                     RunOutputs &files,
-                                     const std::function<void(double)> &progress) {
+// The animation written into its file frame by frame, to be put in place with the run's
+// other files: a message when that failed.
+std::optional<std::string> streamAnimation(const Animation &animation, AnimationFormat format,
+                                           const std::string &name, RunOutputs &files,
+                                           const std::function<void(double)> &progress) {
     auto file = std::make_unique<StreamedOutput>(name);
-    StreamedOutput &out = *file;
-    GifAnimation gif(animation.size,
-                     [&out](std::span<const std::uint8_t> bytes) { return out.append(bytes); });
-    const bool made = out.result().ok() && addFrames(animation, gif, progress) && gif.close();
-    if (!out.result().ok()) {
-        return "cannot write " + name + ": " + out.result().reason();
+    const bool made = file->result().ok() && encodeInto(*file, animation, format, progress);
+    if (!file->result().ok()) {
+        return "cannot write " + name + ": " + file->result().reason();
     }
     if (!made) {
-        return "cannot make " + name + ": out of memory";
+        return "cannot make " + name + ": " +
+               (format == AnimationFormat::gif ? "out of memory"
+                                               : "libwebp failed (out of memory?)");
     }
     files.streamed.push_back({name, std::move(file)});
     return std::nullopt;
@@ -107,8 +116,8 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         const Animation animation = drawing ? drawingAnimation(sizedColumns, palette, output.format)
                                             : cycleAnimation(picture, palette, t, output.format);
         const auto showProgress = [&](double done) { progress.update(done); };
-        const auto add = output.format == AnimationFormat::gif ? streamGif : addWebp;
-        if (auto problem = add(animation, *output.name, files, showProgress)) {
+        if (auto problem =
+                streamAnimation(animation, output.format, *output.name, files, showProgress)) {
             return problem;
         }
     }

@@ -40,6 +40,10 @@ class StreamedOutput {
     explicit StreamedOutput(const std::string &name);
     FileResult result() const { return file_ ? file_->result() : refusal_; }
     bool append(std::span<const std::uint8_t> bytes) { return file_ && file_->append(bytes); }
+    bool rewritable() const { return file_ && file_->rewritable(); }
+    bool rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        return file_ && file_->rewrite(offset, bytes);
+    }
     FileResult complete() { return file_ ? file_->complete() : refusal_; }
     FileResult place() { return file_ ? file_->place(WhenTaken::replace) : refusal_; }
 
