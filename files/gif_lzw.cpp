@@ -102,9 +102,9 @@ std::vector<std::uint8_t> lzwCode(int minCodeSize, std::span<const std::uint8_t>
         return code;
     }
     // While the dictionary is full: the indices and code bytes at the last check, and the
-    // indices per code byte between the two checks before it.
+    // indices and code bytes between the two checks before it.
     std::size_t checkedAt = 0, bytesAtCheck = 0;
-    double bestPace = 0;
+    std::size_t lastIndices = 0, lastBytes = 1; // 0 of 1: no check yet
     const auto restart = [&] {
         writer.put(clearCode, width);
         dictionary.clear();
@@ -128,15 +128,17 @@ std::vector<std::uint8_t> lzwCode(int minCodeSize, std::span<const std::uint8_t>
             checkedAt = i;
             bytesAtCheck = code.size();
         } else if (rule.checkEvery > 0 && i - checkedAt >= rule.checkEvery) {
-            // Indices per byte since the last check: a dictionary that finds shorter
-            // strings than before is made anew.
-            const double pace = static_cast<double>(i - checkedAt) /
-                                static_cast<double>(code.size() - bytesAtCheck + 1);
-            if (pace < bestPace) {
+            // Indices per byte since the last check, against those of the check before: a
+            // dictionary that finds shorter strings than before is made anew. Compared as
+            // whole numbers, so that every machine makes the same choice.
+            const std::size_t taken = i - checkedAt, bytes = code.size() - bytesAtCheck + 1;
+            if (taken * lastBytes < lastIndices * bytes) {
                 restart();
-                bestPace = 0;
+                lastIndices = 0;
+                lastBytes = 1;
             } else {
-                bestPace = pace;
+                lastIndices = taken;
+                lastBytes = bytes;
             }
             checkedAt = i;
             bytesAtCheck = code.size();
