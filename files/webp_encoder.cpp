@@ -2,15 +2,14 @@
 // picture, so that every frame keeps its exact colours and frames can be made side by side.
 #include "files/webp_encoder.h"
 
+#include "files/on_threads.h"
 #include "platform/colours.h"
 
 #include <webp/encode.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -187,24 +186,6 @@ Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size, int 
         out.push_back(0); // chunks start at even offsets
     }
     return out;
-}
-
-// Runs work(0 .. count-1) on up to `threads` threads, each index once.
-void onThreads(std::size_t count, unsigned threads, const std::function<void(std::size_t)> &work) {
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            work(i);
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < std::min<std::size_t>(threads, count); ++t) {
-        helpers.emplace_back(run);
-    }
-    run();
-    for (std::thread &helper : helpers) {
-        helper.join();
-    }
 }
 
 } // namespace

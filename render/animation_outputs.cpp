@@ -144,7 +144,9 @@ std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexP
         png.insert(png.end(), bytes.begin(), bytes.end());
         return true;
     };
-    return writePng(rows, currentPalette, size, keep, progress) ? png : std::vector<std::uint8_t>{};
+    return writePng(rows, currentPalette, size, keep, progress, availableThreads())
+               ? png
+               : std::vector<std::uint8_t>{};
 }
 
 } // namespace

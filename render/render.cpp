@@ -190,7 +190,7 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
 }
 
 // --scale above 1 or --size: the pattern counted on the fine grid with the fast kernel on
-// every core, then the PNG made row by row straight into its file.
+// every core, then the PNG made band by band on every core straight into its file.
 int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Machine &m,
                      std::ostream &err, bool errIsTerminal) {
     const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
@@ -210,11 +210,11 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     const PngSize size =
         request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
     StreamedOutput file(*request.png);
-    const bool made =
-        file.result().ok() &&
-        writePng(
-            rows, currentPalette, size,
-            [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
+    const bool made = file.result().ok() &&
+                      writePng(
+                          rows, currentPalette, size,
+                          [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
+                          showProgress, availableThreads());
     const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
