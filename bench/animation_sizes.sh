@@ -2,8 +2,9 @@
 # render's animated GIF and WebP files against the best general encoders on the same frames:
 # each GIF again through `gifsicle -O3` (which reads the frames and writes them anew as small
 # as it can), each WebP's frames, as pictures, through `img2webp -lossless` with the same
-# durations. Then the time and peak memory of the large colour turns, on every core and on
-# one. A second render (an older build) given as BEFORE is measured beside it.
+# durations. Then the time and peak memory of the large colour turns and of a large still PNG,
+# on every core and on one. A second render (an older build) given as BEFORE is measured
+# beside it.
 #   bench/animation_sizes.sh [BEFORE_RENDER]
 # Needs gifsicle, img2webp (Debian's webp) and GNU time.
 set -euo pipefail
@@ -70,15 +71,15 @@ measure() {
 
 echo
 for words in "--size 1920x1200 --gif" "--size 1920x1200 --webp" "--scale 4 --gif" \
-    "--scale 16 --gif"; do
+    "--scale 16 --gif" "--size 7680x4320 --png"; do
     ext=${words##*--}
     read -ra split <<<"$words"
     for cores in all one; do
         pin=()
         [[ $cores == one ]] && pin=(taskset -c 0)
-        echo "colour turn $words, $cores core(s): $(measure "${pin[@]}" "$render" --seed 1 "${split[@]}" "$work/a.$ext")"
+        echo "colour turn $words, $cores core(s): $(measure "${pin[@]}" "$render" --seed 3 "${split[@]}" "$work/a.$ext")"
     done
     if [[ -n $before ]]; then
-        echo "colour turn $words, before: $(measure "$before" --seed 1 "${split[@]}" "$work/b.$ext")"
+        echo "colour turn $words, before: $(measure "$before" --seed 3 "${split[@]}" "$work/b.$ext")"
     fi
 done
