@@ -158,7 +158,7 @@ double keptShare(const Waiting &before, const Waiting &now, FrameSize size, cons
 
 // The ANMF chunk of one frame, drawn over the one before it (or, when opaque, in its place),
 // then left in place; empty when libwebp failed.
-Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size, int durationMs) {
+Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size) {
     const Rect rect = changedRect(before, now, size);
     Bytes picture = losslessChunk(before, now, size, rect, false);
     bool blend = false;
@@ -178,7 +178,7 @@ Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size, int 
     putLittleEndian(out, static_cast<std::uint32_t>(rect.y / 2), 3);
     putLittleEndian(out, static_cast<std::uint32_t>(rect.width - 1), 3);
     putLittleEndian(out, static_cast<std::uint32_t>(rect.height - 1), 3);
-    putLittleEndian(out, static_cast<std::uint32_t>(durationMs), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(now.durationMs), 3);
     constexpr std::uint8_t noBlending = 0x02;
     out.push_back(blend ? 0 : noBlending);
     out.insert(out.end(), picture.begin(), picture.end());
@@ -219,7 +219,7 @@ struct WebpAnimation::Encoder {
             const Waiting *before = i > 0                  ? &waiting[i - 1]
                                     : shown.pixels.empty() ? nullptr
                                                            : &shown;
-            chunks[i] = frameChunk(before, waiting[i], size, waiting[i].durationMs);
+            chunks[i] = frameChunk(before, waiting[i], size);
         });
         for (const Bytes &chunk : chunks) {
             ok = ok && !chunk.empty();
