@@ -107,9 +107,12 @@ struct Rows {
                 picture.row(from, row.data());
                 made = from;
             }
-            out.push_back(noFilter);
+            const std::size_t at = out.size();
+            out.resize(at + bytesPerRow());
+            out[at] = noFilter;
+            std::uint8_t *pixels = out.data() + at + 1;
             for (const std::uint8_t pixel : row) {
-                out.insert(out.end(), static_cast<std::size_t>(across), pixel);
+                pixels = std::fill_n(pixels, across, pixel);
             }
         }
     }
@@ -129,6 +132,7 @@ Band deflateBand(const Rows &rows, std::uint32_t first, std::uint32_t last, bool
     // The rows before the band that the deflater may look back into.
     const auto primingRows = static_cast<std::uint32_t>(std::min<std::size_t>(
         first, (deflateWindow + rows.bytesPerRow() - 1) / rows.bytesPerRow()));
+    raw.reserve(std::size_t{last - first + primingRows} * rows.bytesPerRow());
     rows.append(first - primingRows, last, raw);
     const std::size_t primed =
         std::min(deflateWindow, std::size_t{primingRows} * rows.bytesPerRow());
