@@ -77,9 +77,9 @@ for words in "--size 1920x1200 --gif" "--size 1920x1200 --webp" "--scale 4 --gif
     for cores in all one; do
         pin=()
         [[ $cores == one ]] && pin=(taskset -c 0)
-        echo "colour turn $words, $cores core(s): $(measure "${pin[@]}" "$render" --seed 3 "${split[@]}" "$work/a.$ext")"
+        echo "seed 3 $words, $cores core(s): $(measure "${pin[@]}" "$render" --seed 3 "${split[@]}" "$work/a.$ext")"
     done
     if [[ -n $before ]]; then
-        echo "colour turn $words, before: $(measure "$before" --seed 3 "${split[@]}" "$work/b.$ext")"
+        echo "seed 3 $words, before: $(measure "$before" --seed 3 "${split[@]}" "$work/b.$ext")"
     fi
 done
