@@ -1,44 +1,35 @@
-// The PNG is made with libpng, one row at a time. libpng reports errors by a long jump back
-// into writePng, so the code between setjmp and the end of the writing keeps no object whose
-// destructor the jump would skip.
+// The PNG is written here chunk by chunk, its image data one zlib stream made of bands of
+// rows deflated side by side: each band a raw deflate stream ended on a byte boundary
+// (Z_SYNC_FLUSH), primed with the 32 KiB of rows before it, so that the bands join into one
+// stream as one deflater would have made it, and their Adler-32 sums combine into the
+// stream's. The bands are the same whatever the number of threads, and so are the bytes.
 #include "files/png_output.h"
 
+#include "files/on_threads.h"
 #include "platform/colours.h"
 
-#include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
-#include <csetjmp>
 #include <new>
+#include <string_view>
 
 namespace {
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    const auto *sink = static_cast<const PngSink *>(png_get_io_ptr(png));
-    if (!(*sink)(std::span<const std::uint8_t>(data, length))) {
-        png_error(png, "cannot take the bytes");
-    }
-}
+using Bytes = std::vector<std::uint8_t>;
 
-void flushNothing(png_structp) {}
-
-// The caller names a failure in its own one line, so libpng's own words are never printed:
-// an error only ends the writing, and a warning changes nothing that is written.
-[[noreturn]] void endQuietly(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-std::array<png_color, 256> plteOf(const Palette &palette) {
-    std::array<png_color, 256> colours{};
-    for (std::size_t r = 0; r < colours.size(); ++r) {
-        colours[r].red = widenComponent(palette[3 * r]);
-        colours[r].green = widenComponent(palette[3 * r + 1]);
-        colours[r].blue = widenComponent(palette[3 * r + 2]);
-    }
-    return colours;
-}
+constexpr std::size_t deflateWindow = 32768;
+// The raw image data of a band, near enough: large enough that priming and the flush cost
+// nothing that shows, small enough that every core has bands to make.
+constexpr std::size_t bandBytes = std::size_t{1} << 20;
+// The bands made together: a few for each thread, so that a slow one holds none up long.
+constexpr unsigned bandsPerThread = 2;
+// Palette pictures compress best unfiltered. Measured on large and screen-sized pictures:
+// level 7 writes files a tenth or more smaller than the default 6 for a sixth more time,
+// where 9 takes nearly three times as long for little more.
+constexpr int deflateLevel = 7;
+constexpr std::uint8_t noFilter = 0;
 
 int acrossOf(PngSize size) {
     return size == PngSize::fourThree ? fourThreePixelWidth : 1;
@@ -48,76 +39,177 @@ int downOf(PngSize size) {
     return size == PngSize::fourThree ? fourThreePixelHeight : 1;
 }
 
-// Picture row y widened to the PNG's row: each pixel repeated `across` times, from the end
-// backwards so that the picture's row can be made in the same buffer.
-void widenRow(std::vector<png_byte> &row, std::uint32_t width, int across) {
-    for (std::size_t x = width; x-- > 0;) {
-        for (int k = across; k-- > 0;) {
-            row[x * static_cast<std::size_t>(across) + static_cast<std::size_t>(k)] = row[x];
-        }
+void putBigEndian(Bytes &out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift & 0xFF));
     }
 }
 
-struct Writing {
+Bytes chunk(std::string_view type, std::span<const std::uint8_t> data) {
+    Bytes out;
+    out.reserve(data.size() + 12);
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    // The CRC covers the type and the data.
+    const uLong crc = crc32_z(0, out.data() + 4, out.size() - 4);
+    putBigEndian(out, static_cast<std::uint32_t>(crc));
+    return out;
+}
+
+// The signature and the chunks before the image data: the size, 8-bit palette indices, the
+// palette widened as the window shows it, and for the raw size the pixels' 5:6 shape.
+Bytes fileStart(std::uint32_t width, std::uint32_t height, const Palette &palette, PngSize size) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    constexpr std::uint8_t paletteColour = 3;
+    header.insert(header.end(), {8, paletteColour, 0, 0, 0});
+    const Bytes ihdr = chunk("IHDR", header);
+    out.insert(out.end(), ihdr.begin(), ihdr.end());
+    Bytes colours;
+    for (int r = 0; r < 256; ++r) {
+        const std::uint32_t c = registerColour(palette, r);
+        colours.insert(colours.end(), {static_cast<std::uint8_t>(c >> 16),
+                                       static_cast<std::uint8_t>(c >> 8 & 0xFF),
+                                       static_cast<std::uint8_t>(c & 0xFF)});
+    }
+    const Bytes plte = chunk("PLTE", colours);
+    out.insert(out.end(), plte.begin(), plte.end());
+    if (size == PngSize::raw) {
+        Bytes phys;
+        putBigEndian(phys, rawPixelsPerUnitAcross);
+        putBigEndian(phys, rawPixelsPerUnitDown);
+        phys.push_back(0); // the unit unknown
+        const Bytes chunkBytes = chunk("pHYs", phys);
+        out.insert(out.end(), chunkBytes.begin(), chunkBytes.end());
+    }
+    return out;
+}
+
+// The PNG's rows as deflate reads them: a filter byte, then the picture's row with each
+// pixel `across` times; each picture row `down` times.
+struct Rows {
     const PictureRows &picture;
-    const std::array<png_color, 256> &colours;
-    PngSize size;
-    int across, down; // PNG pixels a picture pixel
-    const std::function<void(double)> &progress;
-    std::vector<png_byte> &row;
+    int across, down;
+    std::size_t bytesPerRow() const {
+        return 1 + std::size_t{picture.width} * static_cast<std::size_t>(across);
+    }
+    std::uint32_t count() const { return picture.height * static_cast<std::uint32_t>(down); }
+    // PNG rows [first, last) appended to `out`.
+    void append(std::uint32_t first, std::uint32_t last, Bytes &out) const {
+        Bytes row(picture.width);
+        std::uint32_t made = UINT32_MAX;
+        for (std::uint32_t y = first; y < last; ++y) {
+            const std::uint32_t from = y / static_cast<std::uint32_t>(down);
+            if (from != made) {
+                picture.row(from, row.data());
+                made = from;
+            }
+            const std::size_t at = out.size();
+            out.resize(at + bytesPerRow());
+            out[at] = noFilter;
+            std::uint8_t *pixels = out.data() + at + 1;
+            for (const std::uint8_t pixel : row) {
+                pixels = std::fill_n(pixels, across, pixel);
+            }
+        }
+    }
 };
 
-// Everything libpng does; false when it reported an error.
-bool writeRows(png_structp png, png_infop info, const Writing &w, const PngSink &sink) {
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return false;
+// One band of the image data: its deflate stream and the Adler-32 sum of its rows.
+struct Band {
+    Bytes deflated;
+    uLong adler = 1;
+    std::size_t rawLength = 0;
+    bool ok = false;
+};
+
+Band deflateBand(const Rows &rows, std::uint32_t first, std::uint32_t last, bool final) {
+    Band band;
+    Bytes raw;
+    // The rows before the band that the deflater may look back into.
+    const auto primingRows = static_cast<std::uint32_t>(std::min<std::size_t>(
+        first, (deflateWindow + rows.bytesPerRow() - 1) / rows.bytesPerRow()));
+    raw.reserve(std::size_t{last - first + primingRows} * rows.bytesPerRow());
+    rows.append(first - primingRows, last, raw);
+    const std::size_t primed =
+        std::min(deflateWindow, std::size_t{primingRows} * rows.bytesPerRow());
+    const std::size_t start = std::size_t{primingRows} * rows.bytesPerRow();
+    z_stream z{};
+    if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return band;
     }
-    png_set_write_fn(png, const_cast<PngSink *>(&sink), appendBytes, flushNothing);
-    png_set_IHDR(png, info, w.picture.width * static_cast<png_uint_32>(w.across),
-                 w.picture.height * static_cast<png_uint_32>(w.down), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, w.colours.data(), static_cast<int>(w.colours.size()));
-    if (w.size == PngSize::raw) {
-        png_set_pHYs(png, info, rawPixelsPerUnitAcross, rawPixelsPerUnitDown,
-                     PNG_RESOLUTION_UNKNOWN);
-    }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < w.picture.height; ++y) {
-        w.picture.row(y, w.row.data());
-        widenRow(w.row, w.picture.width, w.across);
-        for (int k = 0; k < w.down; ++k) {
-            png_write_row(png, w.row.data());
+    bool ok = primed == 0 || deflateSetDictionary(&z, raw.data() + start - primed,
+                                                  static_cast<uInt>(primed)) == Z_OK;
+    band.rawLength = raw.size() - start;
+    band.adler = adler32_z(1, raw.data() + start, band.rawLength);
+    band.deflated.resize(deflateBound(&z, static_cast<uLong>(band.rawLength)) + 16);
+    z.next_in = raw.data() + start;
+    z.avail_in = static_cast<uInt>(band.rawLength);
+    z.next_out = band.deflated.data();
+    z.avail_out = static_cast<uInt>(band.deflated.size());
+    const int result = ok ? deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+    ok = ok && (final ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
+    band.deflated.resize(band.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+    band.ok = ok;
+    return band;
+}
+
+// The image data, band by band as the bands are made, in IDAT chunks given to the sink.
+bool writeImageData(const Rows &rows, unsigned threads, const PngSink &sink,
+                    const std::function<void(double)> &progress) {
+    const auto rowsPerBand =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, bandBytes / rows.bytesPerRow()));
+    const std::uint32_t count = rows.count();
+    const std::uint32_t bands = std::max(1u, (count + rowsPerBand - 1) / rowsPerBand);
+    const std::uint8_t zlibHeader[] = {0x78, 0xDA}; // deflate, 32 KiB window, levels 7 to 9
+    uLong adler = 1;
+    bool ok = true;
+    const std::size_t together = std::size_t{threads} * bandsPerThread;
+    for (std::uint32_t group = 0; ok && group < bands;
+         group += static_cast<std::uint32_t>(together)) {
+        const std::size_t made = std::min<std::size_t>(together, bands - group);
+        std::vector<Band> done(made);
+        onThreads(made, threads, [&](std::size_t i) {
+            const auto b = group + static_cast<std::uint32_t>(i);
+            done[i] = deflateBand(rows, b * rowsPerBand, std::min(count, (b + 1) * rowsPerBand),
+                                  b + 1 == bands);
+        });
+        for (std::size_t i = 0; ok && i < made; ++i) {
+            Band &band = done[i];
+            adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
+            if (group + i == 0) {
+                band.deflated.insert(band.deflated.begin(), std::begin(zlibHeader),
+                                     std::end(zlibHeader));
+            }
+            if (group + i + 1 == bands) {
+                putBigEndian(band.deflated, static_cast<std::uint32_t>(adler));
+            }
+            ok = band.ok && sink(chunk("IDAT", band.deflated));
         }
-        if (w.progress) {
-            w.progress(static_cast<double>(y + 1) / w.picture.height);
+        if (ok && progress) {
+            progress(static_cast<double>(group + made) / bands);
         }
     }
-    png_write_end(png, info);
-    return true;
+    return ok;
 }
 
 } // namespace
 
 bool writePng(const PictureRows &picture, const Palette &palette, PngSize size, const PngSink &sink,
-              const std::function<void(double)> &progress) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, endQuietly, ignoreWarning);
-    if (png == nullptr) {
+              const std::function<void(double)> &progress, unsigned threads) {
+    try {
+        const Rows rows{picture, acrossOf(size), downOf(size)};
+        return sink(fileStart(picture.width * static_cast<std::uint32_t>(rows.across), rows.count(),
+                              palette, size)) &&
+               writeImageData(rows, std::max(threads, 1u), sink, progress) &&
+               sink(chunk("IEND", {}));
+    } catch (const std::bad_alloc &) {
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    const std::array<png_color, 256> colours = plteOf(palette);
-    std::vector<png_byte> row(static_cast<std::size_t>(picture.width) *
-                              static_cast<std::size_t>(acrossOf(size)));
-    const bool written = writeRows(
-        png, info, {picture, colours, size, acrossOf(size), downOf(size), progress, row}, sink);
-    png_destroy_write_struct(&png, &info);
-    return written;
 }
 
 std::vector<std::uint8_t> pngFileBytes(const FrameBuffer &pixels, const Palette &palette,

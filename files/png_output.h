@@ -34,11 +34,13 @@ struct PictureRows {
 using PngSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
 
 // The PNG file, 8-bit palette indices, PLTE with the 256 colours widened from 6 to 8 bits as
-// the window shows them, made one row at a time. `progress` (when given) hears the share of
-// rows written. False when libpng or the sink failed.
+// the window shows them, its image data made in bands of rows on up to `threads` threads
+// (the same bytes on any number), so that `picture.row` may be called from several threads
+// at once. `progress` (when given) hears the share of rows written. False when zlib or the
+// sink failed, or memory ran out.
 bool writePng(const PictureRows &picture, const Palette &palette, PngSize size, const PngSink &sink,
-              const std::function<void(double)> &progress = {});
+              const std::function<void(double)> &progress = {}, unsigned threads = 1);
 
-// The screen's PNG in memory; empty when libpng fails (only when memory runs out).
+// The screen's PNG in memory; empty only when memory runs out.
 std::vector<std::uint8_t> pngFileBytes(const FrameBuffer &pixels, const Palette &palette,
                                        PngSize size);

@@ -1,91 +1,288 @@
-// The WebP is made with libwebp's animation encoder, lossless, so that every frame keeps its
-// exact colours.
+// The WebP container is written here, chunk by chunk; libwebp makes each frame's lossless
+// picture, so that every frame keeps its exact colours and frames can be made side by side.
 #include "files/webp_encoder.h"
 
+#include "files/on_threads.h"
 #include "platform/colours.h"
 
 #include <webp/encode.h>
-#include <webp/mux.h>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Colours = std::array<std::uint32_t, 256>;
+
+// A frame as it waits to be made: its registers, and the colour (0xAARRGGBB) of each.
+struct Waiting {
+    Bytes pixels;
+    Colours colours{};
+    int durationMs = 0;
+    std::uint32_t at(std::size_t i) const { return colours[pixels[i]]; }
+};
+
+constexpr std::uint32_t opaque = 0xFF000000u;
+constexpr std::uint32_t seeThrough = 0; // a pixel that leaves the one below it showing
+// The frames made together: a few for each thread, so that a slow frame holds none up long.
+constexpr unsigned framesPerThread = 2;
+// A frame's pixels are made see-through where they keep their colour only when at least
+// this share of its rectangle does: fewer are not worth a second encoding.
+constexpr double seeThroughShare = 0.25;
+// The encoder's effort: the method (0..6) and the quality, which for lossless pictures is
+// the effort within the method. Measured on the colour turn and the drawing: method 4 at
+// quality 60 writes files within a few hundredths of the smallest, at a third of the time of
+// the highest effort.
+constexpr int webpMethod = 4;
+constexpr float webpQuality = 60;
+
+void putLittleEndian(Bytes &out, std::uint32_t value, int bytes) {
+    for (int b = 0; b < bytes; ++b) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * b) & 0xFF));
+    }
+}
+
+void putChunkHeader(Bytes &out, std::string_view fourcc, std::size_t length) {
+    out.insert(out.end(), fourcc.begin(), fourcc.end());
+    putLittleEndian(out, static_cast<std::uint32_t>(length), 4);
+}
+
+// The file's start: the RIFF header (its length put in at the end), the extended header of
+// an animation with see-through pixels, and a loop for ever over a transparent background.
+Bytes fileStart(FrameSize size, std::uint32_t riffLength) {
+    Bytes out;
+    putChunkHeader(out, "RIFF", riffLength);
+    out.insert(out.end(), {'W', 'E', 'B', 'P'});
+    putChunkHeader(out, "VP8X", 10);
+    constexpr std::uint8_t animationFlag = 0x02, alphaFlag = 0x10;
+    putLittleEndian(out, animationFlag | alphaFlag, 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(size.width - 1), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(size.height - 1), 3);
+    putChunkHeader(out, "ANIM", 6);
+    putLittleEndian(out, 0, 4); // background
+    putLittleEndian(out, 0, 2); // loop count: for ever
+    return out;
+}
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The rectangle of the pixels that differ, its corner moved to even coordinates as WebP
+// places frames; the whole picture for the first frame.
+Rect changedRect(const Waiting *before, const Waiting &now, FrameSize size) {
+    if (before == nullptr) {
+        return {0, 0, size.width, size.height};
+    }
+    int left = size.width, right = -1, top = size.height, bottom = -1;
+    const auto width = static_cast<std::size_t>(size.width);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            if (now.at(at) != before->at(at)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+    }
+    if (right < 0) {
+        return {0, 0, 1, 1}; // a frame must show something: one pixel, unchanged
+    }
+    left &= ~1;
+    top &= ~1;
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The VP8L chunk of a lossless picture of the rectangle, with the pixels that keep their
+// colour see-through when asked; empty when libwebp failed.
+Bytes losslessChunk(const Waiting *before, const Waiting &now, FrameSize size, const Rect &rect,
+                    bool clear) {
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
+        return {};
+    }
+    config.lossless = 1;
+    config.method = webpMethod;
+    config.quality = webpQuality;
+    picture.use_argb = 1;
+    picture.width = rect.width;
+    picture.height = rect.height;
+    if (!WebPPictureAlloc(&picture)) {
+        return {};
+    }
+    const auto width = static_cast<std::size_t>(size.width);
+    for (int y = 0; y < rect.height; ++y) {
+        std::uint32_t *out = picture.argb + static_cast<std::size_t>(y) *
+                                                static_cast<std::size_t>(picture.argb_stride);
+        const std::size_t row = static_cast<std::size_t>(rect.y + y) * width;
+        for (int x = 0; x < rect.width; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(rect.x + x);
+            out[x] = clear && now.at(at) == before->at(at) ? seeThrough : now.at(at);
+        }
+    }
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool made = WebPEncode(&config, &picture) != 0;
+    WebPPictureFree(&picture);
+    Bytes chunk;
+    // A simple lossless file: the RIFF header, then the VP8L chunk alone.
+    constexpr std::size_t riffHeader = 12;
+    if (made && writer.size > riffHeader) {
+        chunk.assign(writer.mem + riffHeader, writer.mem + writer.size);
+    }
+    WebPMemoryWriterClear(&writer);
+    return chunk;
+}
+
+// The share of the rectangle's pixels that keep their colour.
+double keptShare(const Waiting &before, const Waiting &now, FrameSize size, const Rect &rect) {
+    std::size_t kept = 0;
+    const auto width = static_cast<std::size_t>(size.width);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            kept += now.at(row + static_cast<std::size_t>(x)) ==
+                    before.at(row + static_cast<std::size_t>(x));
+        }
+    }
+    return static_cast<double>(kept) / (static_cast<double>(rect.width) * rect.height);
+}
+
+// The ANMF chunk of one frame, drawn over the one before it (or, when opaque, in its place),
+// then left in place; empty when libwebp failed.
+Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size) {
+    const Rect rect = changedRect(before, now, size);
+    Bytes picture = losslessChunk(before, now, size, rect, false);
+    bool blend = false;
+    if (before != nullptr && keptShare(*before, now, size, rect) >= seeThroughShare) {
+        Bytes clear = losslessChunk(before, now, size, rect, true);
+        if (!clear.empty() && clear.size() < picture.size()) {
+            picture = std::move(clear);
+            blend = true;
+        }
+    }
+    if (picture.empty()) {
+        return {};
+    }
+    Bytes out;
+    putChunkHeader(out, "ANMF", 16 + picture.size());
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.x / 2), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.y / 2), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.width - 1), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.height - 1), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(now.durationMs), 3);
+    constexpr std::uint8_t noBlending = 0x02;
+    out.push_back(blend ? 0 : noBlending);
+    out.insert(out.end(), picture.begin(), picture.end());
+    if (out.size() % 2 != 0) {
+        out.push_back(0); // chunks start at even offsets
+    }
+    return out;
+}
+
+} // namespace
 
 struct WebpAnimation::Encoder {
     FrameSize size;
-    WebPAnimEncoder *encoder = nullptr;
-    WebPConfig config{};
-    WebPPicture picture{};
-    int timestampMs = 0;
-    bool ok = false;
+    unsigned threads = 1;
+    ByteSink sink;
+    ByteRewrite rewrite;
+    Bytes file;                   // when made in memory
+    std::vector<Waiting> waiting; // frames not yet made
+    Waiting shown;                // the last frame written
+    bool started = false;
+    std::uint64_t written = 0;
+    bool ok = true;
+
+    bool emit(const Bytes &bytes) {
+        ok = ok && sink(bytes);
+        written += bytes.size();
+        return ok;
+    }
+
+    // Makes the waiting frames side by side and writes them in order.
+    void makeWaiting() {
+        if (!started) {
+            emit(fileStart(size, 0));
+            started = true;
+        }
+        std::vector<Bytes> chunks(waiting.size());
+        onThreads(waiting.size(), threads, [&](std::size_t i) {
+            const Waiting *before = i > 0                  ? &waiting[i - 1]
+                                    : shown.pixels.empty() ? nullptr
+                                                           : &shown;
+            chunks[i] = frameChunk(before, waiting[i], size);
+        });
+        for (const Bytes &chunk : chunks) {
+            ok = ok && !chunk.empty();
+            emit(chunk);
+        }
+        if (!waiting.empty()) {
+            shown = std::move(waiting.back());
+        }
+        waiting.clear();
+    }
 };
 
-WebpAnimation::WebpAnimation(FrameSize size) : encoder_(std::make_unique<Encoder>()) {
+WebpAnimation::WebpAnimation(FrameSize size, unsigned threads)
+    : encoder_(std::make_unique<Encoder>()) {
     Encoder &e = *encoder_;
     e.size = size;
-    WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&e.config) ||
-        !WebPPictureInit(&e.picture)) {
-        return;
-    }
-    options.anim_params.loop_count = 0; // for ever
-    options.allow_mixed = 0;
-    e.config.lossless = 1;
-    // Measured on typical turns: method 0 at quality 75 writes files within a tenth of the
-    // smallest that the slower methods find, in a third of their time.
-    e.config.method = 0;
-    e.config.quality = 75;
-    e.config.thread_level = 1;
-    e.picture.use_argb = 1;
-    e.picture.width = size.width;
-    e.picture.height = size.height;
-    if (!WebPPictureAlloc(&e.picture)) {
-        return;
-    }
-    e.encoder = WebPAnimEncoderNew(size.width, size.height, &options);
-    e.ok = e.encoder != nullptr;
+    e.threads = std::max(threads, 1u);
+    e.sink = [&e](std::span<const std::uint8_t> bytes) {
+        e.file.insert(e.file.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    e.rewrite = [&e](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), e.file.begin() + static_cast<std::ptrdiff_t>(offset));
+        return true;
+    };
 }
 
-WebpAnimation::~WebpAnimation() {
-    if (encoder_->encoder != nullptr) {
-        WebPAnimEncoderDelete(encoder_->encoder);
-    }
-    WebPPictureFree(&encoder_->picture);
+WebpAnimation::WebpAnimation(FrameSize size, unsigned threads, ByteSink sink, ByteRewrite rewrite)
+    : encoder_(std::make_unique<Encoder>()) {
+    Encoder &e = *encoder_;
+    e.size = size;
+    e.threads = std::max(threads, 1u);
+    e.sink = std::move(sink);
+    e.rewrite = std::move(rewrite);
 }
+
+WebpAnimation::~WebpAnimation() = default;
 
 bool WebpAnimation::addFrame(std::span<const std::uint8_t> pixels, const Palette &palette,
                              int durationMs) {
     Encoder &e = *encoder_;
-    if (!e.ok) {
-        return false;
+    Waiting frame{{pixels.begin(), pixels.end()}, {}, durationMs};
+    for (std::size_t r = 0; r < frame.colours.size(); ++r) {
+        frame.colours[r] = opaque | registerColour(palette, static_cast<int>(r));
     }
-    std::array<std::uint32_t, 256> argb{};
-    for (std::size_t r = 0; r < argb.size(); ++r) {
-        argb[r] = 0xFF000000u | registerColour(palette, static_cast<int>(r));
+    e.waiting.push_back(std::move(frame));
+    if (e.waiting.size() >= e.threads * framesPerThread) {
+        e.makeWaiting();
     }
-    const auto width = static_cast<std::size_t>(e.size.width);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(e.size.height); ++y) {
-        std::uint32_t *out = e.picture.argb + y * static_cast<std::size_t>(e.picture.argb_stride);
-        const std::uint8_t *in = pixels.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            out[x] = argb[in[x]];
-        }
-    }
-    e.ok = WebPAnimEncoderAdd(e.encoder, &e.picture, e.timestampMs, &e.config) != 0;
-    e.timestampMs += durationMs;
     return e.ok;
 }
 
-std::vector<std::uint8_t> WebpAnimation::finish() {
+bool WebpAnimation::close() {
     Encoder &e = *encoder_;
-    if (!e.ok || !WebPAnimEncoderAdd(e.encoder, nullptr, e.timestampMs, nullptr)) {
-        return {};
+    e.makeWaiting();
+    if (!e.ok) {
+        return false;
     }
-    WebPData data;
-    WebPDataInit(&data);
-    if (!WebPAnimEncoderAssemble(e.encoder, &data)) {
-        return {};
-    }
-    std::vector<std::uint8_t> file(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
-    return file;
+    // The RIFF length counts everything after its own eight bytes.
+    const Bytes start = fileStart(e.size, static_cast<std::uint32_t>(e.written - 8));
+    return e.rewrite(0, std::span(start).first(8));
+}
+
+std::vector<std::uint8_t> WebpAnimation::finish() {
+    return close() ? std::move(encoder_->file) : std::vector<std::uint8_t>{};
 }

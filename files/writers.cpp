@@ -243,6 +243,22 @@ bool StreamedFile::append(std::span<const std::uint8_t> bytes) {
     return result_.ok();
 }
 
+bool StreamedFile::rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (result_.ok() && writesInto_) {
+        result_ = FileResult{ESPIPE};
+    }
+    if (result_.ok()) {
+        const std::int64_t at =
+            seekTo(descriptor_, static_cast<std::int64_t>(offset), Whence::start);
+        result_ = FileResult{at < 0 ? static_cast<int>(-at) : writeAll(descriptor_, bytes)};
+    }
+    if (result_.ok()) {
+        const std::int64_t end = seekTo(descriptor_, 0, Whence::end);
+        result_ = FileResult{end < 0 ? static_cast<int>(-end) : 0};
+    }
+    return result_.ok();
+}
+
 void StreamedFile::close() {
     if (descriptor_ >= 0) {
         const int closed = -closeDescriptor(descriptor_);
@@ -253,11 +269,16 @@ void StreamedFile::close() {
     }
 }
 
-FileResult StreamedFile::place(WhenTaken whenTaken) {
-    if (result_.ok() && !writesInto_) {
+FileResult StreamedFile::complete() {
+    if (result_.ok() && !writesInto_ && descriptor_ >= 0) {
         result_ = FileResult{-flushToDisk(descriptor_)};
     }
     close();
+    return result_;
+}
+
+FileResult StreamedFile::place(WhenTaken whenTaken) {
+    complete();
     if (result_.ok() && !writesInto_) {
         result_ = placeStagedFile(staged_, whenTaken);
     }

@@ -85,8 +85,17 @@ class StreamedFile {
     FileResult result() const { return result_; }
     // Adds the bytes; false once anything has failed.
     bool append(std::span<const std::uint8_t> bytes);
-    // Flushes the file to the disk, closes it and renames it to the target; on failure the
-    // temporary file is removed.
+    // Whether bytes written can be written again (rewrite): a file of its own, not a device
+    // or a FIFO.
+    bool rewritable() const { return !writesInto_; }
+    // Writes bytes again at `offset` of those appended, over what is there; false once
+    // anything has failed, or for a device or a FIFO.
+    bool rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Flushes the file to the disk and closes it, so that placing it can no longer fail for
+    // want of room: the first failure so far.
+    FileResult complete();
+    // Completes the file and renames it to the target; on failure the temporary file is
+    // removed.
     FileResult place(WhenTaken whenTaken = WhenTaken::refuse);
 
   private:

@@ -2,7 +2,9 @@
 #include "render/animation_frames.h"
 
 #include "generator/palettes/palettes.h"
+#include "platform/colours.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -93,6 +95,37 @@ Animation drawingAnimation(const std::vector<IndexPicture> &columns, const Palet
         return frame == count - 1 ? delay + drawingHoldMillis * perSecond / millisPerSecond : delay;
     };
     return animation;
+}
+
+std::array<bool, 256> usedRegisters(const Animation &animation) {
+    std::array<bool, 256> used{};
+    const std::uint8_t *seen = nullptr; // frames of one picture are looked at once
+    for (int frame = 0; frame < animation.frames; ++frame) {
+        const std::span<const std::uint8_t> pixels = animation.pixels(frame);
+        if (pixels.data() != seen) {
+            for (const std::uint8_t r : pixels) {
+                used[r] = true;
+            }
+            seen = pixels.data();
+        }
+    }
+    return used;
+}
+
+std::vector<std::uint32_t> shownColours(const Animation &animation,
+                                        const std::array<bool, 256> &used) {
+    std::vector<std::uint32_t> colours;
+    for (int frame = 0; frame < animation.frames && colours.size() <= 256; ++frame) {
+        const Palette palette = animation.palette(frame);
+        for (int r = 0; r < 256; ++r) {
+            const std::uint32_t colour = registerColour(palette, r);
+            if (used[static_cast<std::size_t>(r)] &&
+                std::find(colours.begin(), colours.end(), colour) == colours.end()) {
+                colours.push_back(colour);
+            }
+        }
+    }
+    return colours;
 }
 
 IndexPicture screenPicture(const FrameBuffer &screen) {

@@ -5,6 +5,7 @@
 #include "files/frame_size.h"
 #include "platform/machine.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -58,11 +59,23 @@ Animation cycleAnimation(const IndexPicture &picture, const Palette &palette, st
 Animation drawingAnimation(const std::vector<IndexPicture> &columns, const Palette &palette,
                            AnimationFormat format);
 
-// Gives every frame to the encoder (GifAnimation or WebpAnimation) in turn: false once it
-// failed. `progress` hears the share of frames done.
+// The registers that some frame of the animation shows.
+std::array<bool, 256> usedRegisters(const Animation &animation);
+// The colours (0xRRGGBB) that those registers show in some frame, each once, in the order
+// of the frames and registers; more than 256 are not all listed.
+std::vector<std::uint32_t> shownColours(const Animation &animation,
+                                        const std::array<bool, 256> &used);
+
+// Gives every frame to the encoder (GifAnimation or WebpAnimation) in turn, telling one that
+// asks which registers and colours the frames show first: false once it failed. `progress` hears
+// the share of frames done.
 template <class Encoder>
 bool addFrames(const Animation &animation, Encoder &encoder,
                const std::function<void(double)> &progress = {}) {
+    if constexpr (requires { encoder.useColours(std::array<bool, 256>{}, {}); }) {
+        const std::array<bool, 256> used = usedRegisters(animation);
+        encoder.useColours(used, shownColours(animation, used));
+    }
     for (int frame = 0; frame < animation.frames; ++frame) {
         if (!encoder.addFrame(animation.pixels(frame), animation.palette(frame),
                               animation.delay(frame))) {

@@ -22,22 +22,52 @@ IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture 
     return stretchedToFourThree(picture);
 }
 
-// The file's bytes; empty when the library failed.
-std::vector<std::uint8_t> encodeAnimation(const Animation &animation, AnimationFormat format,
-                                          const std::function<void(double)> &progress) {
+// The frames given to the encoder of the format, which writes them into `out` as they are
+// made: false when the encoder or the file failed. A device or a FIFO cannot be written
+// again where the WebP's length goes, so its WebP is made in memory first.
+bool encodeInto(StreamedOutput &out, const Animation &animation, AnimationFormat format,
+                const std::function<void(double)> &progress) {
+    const ByteSink sink = [&out](std::span<const std::uint8_t> bytes) { return out.append(bytes); };
     if (format == AnimationFormat::gif) {
-        GifAnimation gif(animation.size);
-        return addFrames(animation, gif, progress) ? gif.finish() : std::vector<std::uint8_t>{};
+        GifAnimation gif(animation.size, sink);
+        return addFrames(animation, gif, progress) && gif.close();
     }
-    WebpAnimation webp(animation.size);
-    return addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+    if (out.rewritable()) {
+        WebpAnimation webp(animation.size, availableThreads(), sink,
+                           [&out](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+                               return out.rewrite(offset, bytes);
+                           });
+        return addFrames(animation, webp, progress) && webp.close();
+    }
+    WebpAnimation webp(animation.size, availableThreads());
+    const std::vector<std::uint8_t> bytes =
+        addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
+    return !bytes.empty() && out.append(bytes);
+}
+
+// The animation written into its file frame by frame, to be put in place with the run's
+// other files: a message when that failed.
+std::optional<std::string> streamAnimation(const Animation &animation, AnimationFormat format,
+                                           const std::string &name, RunOutputs &files,
+                                           const std::function<void(double)> &progress) {
+    auto file = std::make_unique<StreamedOutput>(name);
+    const bool made = file->result().ok() && encodeInto(*file, animation, format, progress);
+    if (!file->result().ok()) {
+        return "cannot write " + name + ": " + file->result().reason();
+    }
+    if (!made) {
+        return "cannot make " + name + ": " +
+               (format == AnimationFormat::gif ? "out of memory"
+                                               : "libwebp failed (out of memory?)");
+    }
+    files.streamed.push_back({name, std::move(file)});
+    return std::nullopt;
 }
 
 struct Output {
     const std::optional<std::string> &name;
     AnimationFormat format;
     const char *stage;
-    const char *library;
 };
 
 } // namespace
@@ -53,7 +83,7 @@ AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns) {
 std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,
                                          const std::vector<IndexPicture> &columns,
                                          const Palette &palette, std::uint8_t step,
-                                         std::vector<FileToWrite> &files, std::ostream &err,
+                                         RunOutputs &files, std::ostream &err,
                                          ProgressLine &progress) {
     const bool drawing = keepsColumns(request);
     const IndexPicture picture = drawing ? IndexPicture{} : sizedForAnimation(request, still);
@@ -66,8 +96,8 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         err << "render: the colours of this picture stand still (step " << int{step}
             << "): the animation holds the still picture\n";
     }
-    const Output outputs[] = {{request.gif, AnimationFormat::gif, "making the GIF", "giflib"},
-                              {request.webp, AnimationFormat::webp, "making the WebP", "libwebp"}};
+    const Output outputs[] = {{request.gif, AnimationFormat::gif, "making the GIF"},
+                              {request.webp, AnimationFormat::webp, "making the WebP"}};
     for (const Output &output : outputs) {
         if (!output.name) {
             continue;
@@ -75,13 +105,11 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         progress.stage(output.stage);
         const Animation animation = drawing ? drawingAnimation(sizedColumns, palette, output.format)
                                             : cycleAnimation(picture, palette, t, output.format);
-        std::vector<std::uint8_t> bytes =
-            encodeAnimation(animation, output.format, [&](double done) { progress.update(done); });
-        if (bytes.empty()) {
-            return std::string("cannot make ") + *output.name + ": " + output.library +
-                   " failed (out of memory?)";
+        const auto showProgress = [&](double done) { progress.update(done); };
+        if (auto problem =
+                streamAnimation(animation, output.format, *output.name, files, showProgress)) {
+            return problem;
         }
-        files.push_back({*output.name, std::move(bytes)});
     }
     return std::nullopt;
 }
@@ -106,15 +134,16 @@ std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexP
         png.insert(png.end(), bytes.begin(), bytes.end());
         return true;
     };
-    return writePng(rows, currentPalette, size, keep, progress) ? png : std::vector<std::uint8_t>{};
+    return writePng(rows, currentPalette, size, keep, progress, availableThreads())
+               ? png
+               : std::vector<std::uint8_t>{};
 }
 
 } // namespace
 
 std::optional<std::string> addFineFiles(const RenderRequest &request,
-                                        const PatternParameters &pattern,
-                                        std::vector<FileToWrite> &files, std::ostream &err,
-                                        bool errIsTerminal) {
+                                        const PatternParameters &pattern, RunOutputs &files,
+                                        std::ostream &err, bool errIsTerminal) {
     drawPattern(pattern);
     const std::uint8_t step = findRotationStep();
     const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
@@ -135,7 +164,7 @@ std::optional<std::string> addFineFiles(const RenderRequest &request,
         if (png.empty()) {
             return "cannot make the PNG: out of memory";
         }
-        files.push_back({*request.png, std::move(png)});
+        files.whole.push_back({*request.png, std::move(png)});
     }
     return addAnimations(request, still, {}, currentPalette, step, files, err, progress);
 }

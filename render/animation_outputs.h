@@ -1,8 +1,8 @@
 // The GIF and WebP files of a render run, made from the still picture it drew or loaded.
 #pragma once
 
-#include "files/writers.h"
 #include "render/animation_frames.h"
+#include "render/outputs.h"
 #include "render/progress.h"
 #include "render/render_request.h"
 
@@ -22,9 +22,8 @@ AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns);
 // together. The screen's picture of the same pattern, drawn first on the current machine,
 // gives the step as the generator would find it. A message when a library failed.
 std::optional<std::string> addFineFiles(const RenderRequest &request,
-                                        const PatternParameters &pattern,
-                                        std::vector<FileToWrite> &files, std::ostream &err,
-                                        bool errIsTerminal);
+                                        const PatternParameters &pattern, RunOutputs &files,
+                                        std::ostream &err, bool errIsTerminal);
 
 // The options of the request's animations, for the line that draws the picture again.
 std::vector<std::string> animationWords(const RenderRequest &request);
@@ -36,5 +35,5 @@ std::vector<std::string> animationWords(const RenderRequest &request);
 std::optional<std::string> addAnimations(const RenderRequest &request, const IndexPicture &still,
                                          const std::vector<IndexPicture> &columns,
                                          const Palette &palette, std::uint8_t step,
-                                         std::vector<FileToWrite> &files, std::ostream &err,
+                                         RunOutputs &files, std::ostream &err,
                                          ProgressLine &progress);

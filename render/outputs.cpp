@@ -176,6 +176,27 @@ StreamedOutput::StreamedOutput(const std::string &name) {
                                                           : StreamedFile::Way::replace);
 }
 
+FileResult writeRunOutputs(RunOutputs &outputs, std::string &failedName) {
+    for (StreamedToWrite &streamed : outputs.streamed) {
+        if (const FileResult result = streamed.file->complete(); !result.ok()) {
+            failedName = streamed.name;
+            return result;
+        }
+    }
+    std::size_t failed = 0;
+    if (const FileResult result = writeOutputsTogether(outputs.whole, &failed); !result.ok()) {
+        failedName = outputs.whole[failed].name;
+        return result;
+    }
+    for (StreamedToWrite &streamed : outputs.streamed) {
+        if (const FileResult result = streamed.file->place(); !result.ok()) {
+            failedName = streamed.name;
+            return result;
+        }
+    }
+    return FileResult{};
+}
+
 void removeTemporaryFilesOnSignals() {
     // Every signal whose default ends the program, but those of its own faults (SIGSEGV,
     // SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which must reach the debugger and

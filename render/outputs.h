@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 // What a name stands for now; a link is not followed.
 enum class OutputKind { missing, regularFile, link, deviceOrFifo, directory };
@@ -39,12 +40,33 @@ class StreamedOutput {
     explicit StreamedOutput(const std::string &name);
     FileResult result() const { return file_ ? file_->result() : refusal_; }
     bool append(std::span<const std::uint8_t> bytes) { return file_ && file_->append(bytes); }
+    bool rewritable() const { return file_ && file_->rewritable(); }
+    bool rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        return file_ && file_->rewrite(offset, bytes);
+    }
+    FileResult complete() { return file_ ? file_->complete() : refusal_; }
     FileResult place() { return file_ ? file_->place(WhenTaken::replace) : refusal_; }
 
   private:
     std::unique_ptr<StreamedFile> file_;
     FileResult refusal_;
 };
+
+// The outputs of one run: files made whole in memory, and files streamed into their
+// temporary files as they are made, which appear with the others.
+struct StreamedToWrite {
+    std::string name;
+    std::unique_ptr<StreamedOutput> file;
+};
+struct RunOutputs {
+    std::vector<FileToWrite> whole;
+    std::vector<StreamedToWrite> streamed;
+};
+
+// Writes every output of the run: the streamed files are completed first (a full disk shows
+// there), then the whole files are written together, then the streamed files are put in
+// place. On failure `failedName` receives the name of the output that failed.
+FileResult writeRunOutputs(RunOutputs &outputs, std::string &failedName);
 
 // From now on, when a signal ends the program, the temporary files of files being written
 // are removed first, so that an interrupted program leaves nothing half-written behind. The

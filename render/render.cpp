@@ -36,13 +36,13 @@ std::string sizeName(PictureSize size) {
 
 // The files of one run appear together, or none of them; an earlier run's files of the same
 // names are replaced, and a device, a FIFO or a link named as an output stays what it is.
-std::optional<std::string> writeAll(const std::vector<FileToWrite> &files) {
-    std::size_t failed = 0;
-    const FileResult result = writeOutputsTogether(files, &failed);
+std::optional<std::string> writeAll(RunOutputs &files) {
+    std::string failed;
+    const FileResult result = writeRunOutputs(files, failed);
     if (result.ok()) {
         return std::nullopt;
     }
-    return "cannot write " + files[failed].name + ": " + result.reason();
+    return "cannot write " + failed + ": " + result.reason();
 }
 
 // A file the run reads or writes, with the words that named it, for messages.
@@ -168,13 +168,13 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
     for (const std::string &damage : pairDamage(*request.from)) {
         say(err, damage);
     }
-    std::vector<FileToWrite> files;
+    RunOutputs files;
     if (request.png) {
         Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
         if (png.empty()) {
             return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
         }
-        files.push_back({*request.png, std::move(png)});
+        files.whole.push_back({*request.png, std::move(png)});
     }
     if (animates(request)) {
         m.frameBuffer = *pixels;
@@ -191,7 +191,7 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
 }
 
 // --scale above 1 or --size: the pattern counted on the fine grid with the fast kernel on
-// every core, then the PNG made row by row straight into its file.
+// every core, then the PNG made band by band on every core straight into its file.
 int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Machine &m,
                      std::ostream &err, bool errIsTerminal) {
     const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
@@ -211,11 +211,11 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     const PngSize size =
         request.size ? PngSize::square : request.pngSize.value_or(PngSize::fourThree);
     StreamedOutput file(*request.png);
-    const bool made =
-        file.result().ok() &&
-        writePng(
-            rows, currentPalette, size,
-            [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); }, showProgress);
+    const bool made = file.result().ok() &&
+                      writePng(
+                          rows, currentPalette, size,
+                          [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
+                          showProgress, availableThreads());
     const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
@@ -232,7 +232,7 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
 int writeFineAnimations(const RenderRequest &request, const Palette &fromFile, Machine &m,
                         std::ostream &err, bool errIsTerminal) {
     const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
-    std::vector<FileToWrite> files;
+    RunOutputs files;
     if (const auto problem = addFineFiles(request, pattern, files, err, errIsTerminal)) {
         return fail(err, renderWriteFailed, *problem);
     }
@@ -352,11 +352,11 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
     drawRequestedPattern(request, fromFile, m,
                          keepsColumns(request) ? keepColumnsIn(columns) : nullptr);
 
-    std::vector<FileToWrite> files;
+    RunOutputs files;
     if (request.out) {
-        files.push_back({*request.out + ".bld", pixelFileBytes(m.frameBuffer)});
+        files.whole.push_back({*request.out + ".bld", pixelFileBytes(m.frameBuffer)});
         if (hasPalette(request) && !paletteWrittenOntoItself(request)) {
-            files.push_back({*request.out + ".plt", paletteFileBytes(currentPalette)});
+            files.whole.push_back({*request.out + ".plt", paletteFileBytes(currentPalette)});
         }
     }
     if (request.png) {
@@ -365,7 +365,7 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
         if (png.empty()) {
             return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
         }
-        files.push_back({*request.png, std::move(png)});
+        files.whole.push_back({*request.png, std::move(png)});
     }
     if (animates(request)) {
         ProgressLine progress(err, errIsTerminal);

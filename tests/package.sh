@@ -72,7 +72,9 @@ grep -q '^kaleidoscope-render --kind julia ' "$work/line" ||
     fail "kaleidoscope-render printed another line: $(cat "$work/line")"
 [[ $(inside file -b /root/x.png) == "PNG image data, 1600 x 1200, 8-bit colormap, non-interlaced" ]] ||
     fail "x.png is not the picture: $(inside file -b /root/x.png)"
-cmp -s "$system/root/x.png" docs/example.png || fail "x.png differs from the README's picture"
+build/release/render/render --seed 3 --png "$work/expected.png" >/dev/null ||
+    fail "the release build's render failed"
+cmp -s "$system/root/x.png" "$work/expected.png" || fail "x.png differs from the build's picture"
 [[ $(inside kaleidoscope-generator --version) == "kaleidoscope-generator $(dpkg-deb -f "$deb" Version)" ]] ||
     fail "kaleidoscope-generator --version: $(inside kaleidoscope-generator --version)"
 

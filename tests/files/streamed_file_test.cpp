@@ -67,4 +67,17 @@ TEST_F(StreamedFiles, AFileNeverPlacedIsRemoved) {
     EXPECT_EQ(listing(), std::set<std::string>{});
 }
 
+TEST_F(StreamedFiles, BytesWrittenAgainReplaceThoseAtTheirPlaceAndTheFileGoesOn) {
+    StreamedFile file("out");
+    ASSERT_TRUE(file.rewritable());
+    ASSERT_TRUE(file.append(pieceOf(100, 1)));
+    ASSERT_TRUE(file.rewrite(4, Bytes{7, 7, 7}));
+    ASSERT_TRUE(file.append(Bytes{5}));
+    ASSERT_TRUE(file.place().ok());
+    Bytes expected = pieceOf(100, 1);
+    std::fill_n(expected.begin() + 4, 3, std::uint8_t{7});
+    expected.push_back(5);
+    EXPECT_EQ(contents("out"), expected);
+}
+
 } // namespace

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -74,6 +74,27 @@ TEST_F(AnimationOutputs, TheSameFileTwiceOrAFolderWritesNothing) {
     }
 }
 
+// The temporary file of `target` that this run writes, once it holds some bytes; empty when
+// the run ended first.
+std::string writtenTemporaryOf(const std::string &target, pid_t child) {
+    const std::string prefix = "." + target + ".";
+    for (;;) {
+        for (const auto &entry : std::filesystem::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            std::error_code error;
+            if (name.starts_with(prefix) && name.ends_with(".tmp") &&
+                std::filesystem::file_size(entry.path(), error) > 0) {
+                return name;
+            }
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return {};
+        }
+        std::this_thread::yield();
+    }
+}
+
 TEST_F(AnimationOutputs, CtrlCWhileALargeOneIsMadeLeavesNothing) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -83,14 +104,16 @@ TEST_F(AnimationOutputs, CtrlCWhileALargeOneIsMadeLeavesNothing) {
                                       "big.gif", "--webp", "big.webp"});
         _exit(run.code == renderOk ? 0 : 1);
     }
-    // Seconds of work: the interruption falls in the middle of it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The GIF is written into its temporary file as its frames are made, and stays there
+    // while the WebP is made: the interruption falls in the middle of the writing.
+    const std::string temporary = writtenTemporaryOf("big.gif", child);
+    ASSERT_FALSE(temporary.empty()) << "finished before the GIF was being written";
     kill(child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "finished before the interruption";
     EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(listing(), std::set<std::string>{});
+    EXPECT_EQ(listing(), std::set<std::string>{}) << "after " << temporary;
 }
 
 TEST_F(AnimationOutputs, FinerPicturesAndSavedPairsTurnAsTheirStillPicture) {

@@ -142,3 +142,52 @@ TEST_F(Png, ShortFilesGiveZerosWhereBytesAreMissing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Png, BandsMadeOnAnyNumberOfThreadsJoinIntoTheSamePicture) {
+    // Raw, 701-byte rows: bands of 1495 rows, so that 4000 rows make three, the last one
+    // short, each primed with the rows before it. 4:3, 3501-byte rows: nine bands.
+    Palette palette{};
+    palette[3 * 50] = 63;
+    for (const PngSize size : {PngSize::raw, PngSize::fourThree}) {
+        const std::uint32_t height = size == PngSize::raw ? 4000 : 400;
+        const PictureRows picture{700, height, [](std::uint32_t y, std::uint8_t *pixels) {
+                                      for (std::uint32_t x = 0; x < 700; ++x) {
+                                          pixels[x] =
+                                              static_cast<std::uint8_t>((x * x + y / 7) % 97);
+                                      }
+                                  }};
+        std::vector<Bytes> files;
+        for (const unsigned threads : {1u, 2u, 5u}) {
+            Bytes file;
+            ASSERT_TRUE(writePng(
+                picture, palette, size,
+                [&](std::span<const std::uint8_t> bytes) {
+                    file.insert(file.end(), bytes.begin(), bytes.end());
+                    return true;
+                },
+                {}, threads));
+            files.push_back(file);
+        }
+        EXPECT_EQ(files[1], files[0]) << "2 threads";
+        EXPECT_EQ(files[2], files[0]) << "5 threads";
+        putFile("bands.png", files[0]);
+        const PngImage image = readPng("bands.png");
+        ASSERT_TRUE(image.ok);
+        const int across = size == PngSize::raw ? 1 : 5, down = size == PngSize::raw ? 1 : 6;
+        ASSERT_EQ(image.height, height * static_cast<std::uint32_t>(down));
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const auto expected =
+                    static_cast<std::uint8_t>((x / across * (x / across) + y / down / 7) % 97);
+                wrong += image.rows[y][x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(image.plte[50].red, 255);
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Animated GIF and WebP files as their own libraries read them back: every frame as colours
-// (0xRRGGBB), with its delay and the file's loop count.
+// (0xRRGGBB), as a browser shows it once it is drawn over what the frames before it left,
+// with its delay and the file's loop count.
 #pragma once
 
 #include <gif_lib.h>
@@ -12,9 +13,7 @@
 namespace animation_test {
 
 struct DecodedFrame {
-    std::vector<std::uint32_t> colours; // row by row
-    std::vector<std::uint8_t> indices;  // GIF only: the register numbers
-    int colourTableSize = 0;            // GIF only: the frame's own table
+    std::vector<std::uint32_t> colours; // row by row, the whole picture shown
     int delay = 0;                      // hundredths (GIF) or milliseconds (WebP)
 };
 
@@ -53,6 +52,50 @@ inline int gifLoopCount(const SavedImage &image) {
 }
 } // namespace detail
 
+// Frame i of the GIF drawn onto `canvas` (0xRRGGBB, or `unset` where nothing was drawn yet):
+// its rectangle in its own colour table or the global one, its see-through pixels leaving
+// the canvas as it was.
+inline void drawGifImage(const GifFileType *gif, int i, std::vector<std::uint32_t> &canvas) {
+    const SavedImage &image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(const_cast<GifFileType *>(gif), i, &control);
+    const GifImageDesc &place = image.ImageDesc;
+    const ColorMapObject *map = place.ColorMap != nullptr ? place.ColorMap : gif->SColorMap;
+    for (int y = 0; y < place.Height; ++y) {
+        for (int x = 0; x < place.Width; ++x) {
+            const int index = image.RasterBits[y * place.Width + x];
+            const int cx = place.Left + x, cy = place.Top + y;
+            if (index == control.TransparentColor || cx >= gif->SWidth || cy >= gif->SHeight) {
+                continue;
+            }
+            const GifColorType c = map == nullptr || index >= map->ColorCount
+                                       ? GifColorType{255, 0, 255}
+                                       : map->Colors[index];
+            canvas[std::size_t(cy) * gif->SWidth + cx] =
+                std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+        }
+    }
+}
+
+// What a frame leaves for the next: itself (disposal 0 and 1), the background where its
+// rectangle was (2: a browser clears it to see-through, shown here as `unset`), or what was
+// there before it (3).
+inline void disposeGifImage(const GifFileType *gif, int i, const std::vector<std::uint32_t> &before,
+                            std::vector<std::uint32_t> &canvas, std::uint32_t unset) {
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(const_cast<GifFileType *>(gif), i, &control);
+    const GifImageDesc &place = gif->SavedImages[i].ImageDesc;
+    if (control.DisposalMode == DISPOSE_PREVIOUS) {
+        canvas = before;
+    } else if (control.DisposalMode == DISPOSE_BACKGROUND) {
+        for (int y = place.Top; y < std::min(place.Top + place.Height, gif->SHeight); ++y) {
+            for (int x = place.Left; x < std::min(place.Left + place.Width, gif->SWidth); ++x) {
+                canvas[std::size_t(y) * gif->SWidth + x] = unset;
+            }
+        }
+    }
+}
+
 inline DecodedAnimation readGif(const std::vector<std::uint8_t> &bytes) {
     DecodedAnimation animation;
     detail::GifBytes source{&bytes};
@@ -65,26 +108,22 @@ inline DecodedAnimation readGif(const std::vector<std::uint8_t> &bytes) {
         animation.ok = true;
         animation.width = gif->SWidth;
         animation.height = gif->SHeight;
+        // A pixel no frame has drawn yet shows in the top byte, so it equals no colour.
+        constexpr std::uint32_t unset = 0xFF000000u;
+        std::vector<std::uint32_t> canvas(std::size_t(gif->SWidth) * gif->SHeight, unset);
         for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage &image = gif->SavedImages[i];
             if (i == 0) {
-                animation.loopCount = detail::gifLoopCount(image);
+                animation.loopCount = detail::gifLoopCount(gif->SavedImages[i]);
             }
+            const std::vector<std::uint32_t> before = canvas;
+            drawGifImage(gif, i, canvas);
             DecodedFrame frame;
             GraphicsControlBlock control{};
             DGifSavedExtensionToGCB(gif, i, &control);
             frame.delay = control.DelayTime;
-            const ColorMapObject *map = image.ImageDesc.ColorMap;
-            frame.colourTableSize = map == nullptr ? 0 : map->ColorCount;
-            const std::size_t pixels =
-                static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
-            frame.indices.assign(image.RasterBits, image.RasterBits + pixels);
-            for (const std::uint8_t index : frame.indices) {
-                const GifColorType c = map == nullptr ? GifColorType{} : map->Colors[index];
-                frame.colours.push_back(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 |
-                                        c.Blue);
-            }
+            frame.colours = canvas;
             animation.frames.push_back(std::move(frame));
+            disposeGifImage(gif, i, before, canvas, unset);
         }
     }
     DGifCloseFile(gif, &error);
