@@ -15,14 +15,7 @@ using Colours = std::array<std::uint32_t, 256>;
 constexpr int registers = 256;
 constexpr std::uint8_t keepPreviousFrame = 1 << 2; // disposal method 1: leave it in place
 
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool contains(const Rect &other) const {
-        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
-               other.y + other.height <= y + height;
-    }
-    bool operator==(const Rect &) const = default;
-};
+using Rect = FrameRect;
 
 void putWord(Bytes &out, int value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -146,30 +139,12 @@ struct GifAnimation::Encoder {
     Rect changes(std::span<const std::uint8_t> pixels, const Colours &colours,
                  bool &sameRegisters) const {
         const auto width = static_cast<std::size_t>(size.width);
-        int left = size.width, right = -1, top = size.height, bottom = -1;
-        sameRegisters = true;
-        for (int y = 0; y < size.height; ++y) {
-            const std::uint8_t *now = pixels.data() + static_cast<std::size_t>(y) * width;
-            const std::uint8_t *before = previous.data() + static_cast<std::size_t>(y) * width;
-            sameRegisters = sameRegisters && std::equal(now, now + width, before);
-            int first = -1, last = -1;
-            for (int x = 0; x < size.width; ++x) {
-                if (colours[now[x]] != previousColours[before[x]]) {
-                    first = first < 0 ? x : first;
-                    last = x;
-                }
-            }
-            if (first >= 0) {
-                left = std::min(left, first);
-                right = std::max(right, last);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-        if (right < 0) {
-            return {0, 0, 1, 1}; // a frame must show something: one pixel, unchanged
-        }
-        return {left, top, right - left + 1, bottom - top + 1};
+        sameRegisters = std::equal(pixels.begin(), pixels.end(), previous.begin());
+        return changedRectangle(size, [&](int x, int y) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            return colours[pixels[at]] != previousColours[previous[at]];
+        });
     }
 
     Block encode(std::span<const std::uint8_t> pixels, const Colours &colours, const Rect &rect,

@@ -66,9 +66,7 @@ Bytes fileStart(FrameSize size, std::uint32_t riffLength) {
     return out;
 }
 
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Rect = FrameRect;
 
 // The rectangle of the pixels that differ, its corner moved to even coordinates as WebP
 // places frames; the whole picture for the first frame.
@@ -76,26 +74,16 @@ Rect changedRect(const Waiting *before, const Waiting &now, FrameSize size) {
     if (before == nullptr) {
         return {0, 0, size.width, size.height};
     }
-    int left = size.width, right = -1, top = size.height, bottom = -1;
     const auto width = static_cast<std::size_t>(size.width);
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            const std::size_t at =
-                static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            if (now.at(at) != before->at(at)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-    }
-    if (right < 0) {
-        return {0, 0, 1, 1}; // a frame must show something: one pixel, unchanged
-    }
-    left &= ~1;
-    top &= ~1;
-    return {left, top, right - left + 1, bottom - top + 1};
+    Rect rect = changedRectangle(size, [&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        return now.at(at) != before->at(at);
+    });
+    rect.width += rect.x & 1;
+    rect.x &= ~1;
+    rect.height += rect.y & 1;
+    rect.y &= ~1;
+    return rect;
 }
 
 // The VP8L chunk of a lossless picture of the rectangle, with the pixels that keep their
