@@ -3,7 +3,8 @@
 # mmdebstrap from the package registry this machine uses, as a user would: apt-get install
 # ./....deb brings its dependencies; kaleidoscope-render draws a PNG, kaleidoscope-generator
 # answers --version and runs in the terminal under tmux until Esc; then the package is purged
-# and nothing of it may be left. The clean system is kept as a tarball in the build folder.
+# and nothing of it may be left; piuparts then runs its own install and purge test on the same
+# clean system. The clean system is kept as a tarball in the build folder.
 #   tests/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,15 +23,16 @@ cache=build/package-chroot
 sources=/etc/apt/sources.list.d/debian.sources
 [[ -f $sources ]] || sources=/etc/apt/sources.list
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-base=$cache/$suite-$(sha256sum "$sources" | cut -c1-12).tar
+base=$cache/$suite-$(sha256sum "$sources" | cut -c1-12).tar.gz
 mkdir -p "$cache"
 if [[ ! -f $base ]]; then
     since=$SECONDS
-    rm -rf "$cache"/*.tar
-    # mmdebstrap writes a tarball for a name that ends in .tar.
-    mmdebstrap --quiet --variant=apt --include=tmux,file "$suite" "$cache/unfinished.tar" \
+    rm -rf "$cache"/*.tar "$cache"/*.tar.gz
+    # mmdebstrap writes a compressed tarball for a name that ends in .tar.gz, as piuparts
+    # takes it.
+    mmdebstrap --quiet --variant=apt --include=tmux,file "$suite" "$cache/unfinished.tar.gz" \
         "$sources" || fail "mmdebstrap could not make a clean $suite"
-    mv "$cache/unfinished.tar" "$base"
+    mv "$cache/unfinished.tar.gz" "$base"
     note "a clean $suite made in $((SECONDS - since)) s"
 fi
 
@@ -98,3 +100,10 @@ files_now >"$work/after"
 left=$(comm -13 "$work/before" "$work/after")
 [[ -z $left ]] || fail "left behind after the purge: $left"
 note "purged with its dependencies in $((SECONDS - since)) s, nothing left"
+
+command -v piuparts >/dev/null || fail "piuparts is not installed (./dev deps installs it)"
+since=$SECONDS
+mirror=$(sed -n 's/^URIs: *//p' "$sources" | head -1)
+piuparts --basetgz="$PWD/$base" --distribution="$suite" --mirror="${mirror:-http://deb.debian.org/debian} main" \
+    --no-upgrade-test "$deb" >"$work/piuparts.log" 2>&1 || fail "piuparts: $(grep -E 'ERROR|FAIL' "$work/piuparts.log" | head -20)"
+note "piuparts: installed and purged in $((SECONDS - since)) s"
