@@ -102,6 +102,10 @@ def allowed(room, target):
 
 def source_files(root):
     for base, folders, names in os.walk(root):
+        # A build tree inside the sources (a packager's obj-* folder) holds CMake's own files.
+        if "CMakeCache.txt" in names:
+            folders[:] = []
+            continue
         folders[:] = sorted(f for f in folders if not f.startswith(".") and f not in
                             ("build", "third_party", "node_modules"))
         for name in sorted(names):
@@ -249,6 +253,10 @@ def self_test(scratch=None):
         ("a file outside every room",
          {"gadgets/gadget.cpp": '#include "platform/services.h"\n'},
          ["gadgets/gadget.cpp: belongs to no room of the table"]),
+        ("a build tree inside the sources, as a packager's is",
+         {"obj-x86_64-linux-gnu/CMakeCache.txt": "",
+          "obj-x86_64-linux-gnu/CMakeFiles/CMakeCXXCompilerId.cpp": "int main() {}\n"},
+         []),
         ("two modules including one another",
          {"render/a.h": '#include "render/b.h"\n', "render/b.h": '#include "render/a.h"\n'},
          ["circle: render/a, render/b"]),
