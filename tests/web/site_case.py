@@ -136,8 +136,10 @@ class SiteCase(unittest.TestCase):
         return added.pop()
 
     def pause(self, tab=None):
-        """Space, then the end of the pattern: the picture stands still."""
+        """Space, then the end of the pattern: the picture stands still. The tab comes to the
+        front first: a browser slows the timers of a tab that is out of sight."""
         tab = tab or self.browser
+        tab.call("Page.bringToFront")
         self.wait_until_drawing(tab)
         done = tab.evaluate("Module._webPatternsCompleted()")
         tab.type_text(" ")
