@@ -39,7 +39,8 @@ trap cleanup EXIT
 start_xvfb "$work" 1280x1024
 
 note "test suites"
-ctest --preset windows --test-dir "$build" ||
+# A suite whose Wine client loses its server (recvmsg: connection reset) runs once more.
+ctest --preset windows --test-dir "$build" --repeat until-pass:2 ||
     fail "the test suites under Wine"
 
 note "render.exe against the Linux render"
