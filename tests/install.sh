@@ -7,10 +7,8 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/release}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "install test: FAIL: $*" >&2
-    exit 1
-}
+test_name="install test"
+source tests/support/shell.sh
 
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
@@ -33,7 +31,7 @@ for file in "${expected[@]}"; do
 done
 unexpected=$(cd "$usr" && find . -type f | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${expected[@]}") || true)
 [[ -z $unexpected ]] || fail "installed but not expected: $unexpected"
-version=$(sed -n 's/^project(kaleidoscope VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 for program in generator viewer render; do
     command=kaleidoscope-$program
     [[ -x $usr/bin/$command ]] || fail "$command is not executable"

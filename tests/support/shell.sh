@@ -13,6 +13,12 @@ fail() {
     exit 1
 }
 
+# The project's version, as project() in the top CMakeLists.txt names it.
+project_version() {
+    sed -n 's/^project(kaleidoscope VERSION \([0-9.]*\).*/\1/p' \
+        "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt"
+}
+
 # Every program present, or a failure naming the first one missing: a check that finds
 # nothing to run has tested nothing.
 need_programs() {

@@ -74,7 +74,7 @@ cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
 note "the installer installs, upgrades and removes the programs"
 msi=$(ls "$build"/kaleidoscope-*-x64.msi 2>/dev/null | head -1)
 [[ -n $msi ]] || fail "no installer in $build"
-version=$(sed -n 's/^project(kaleidoscope VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(project_version)
 # A newer version of the same installer, to see it replace this one (Windows Installer
 # compares only the first three numbers).
 newer=${version%.*}.$((${version##*.} + 1))
