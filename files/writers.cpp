@@ -17,16 +17,20 @@ using namespace host_files;
 unsigned temporaryCount = 0;
 
 // Temporary names: FOLDER/.NAME.PID.N.tmp, the name cut short enough that the whole stays
-// within what a file system takes.
+// within what a file system takes. The side name that keeps a replaced file until its
+// replacement is certain ends in .old instead.
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::string_view sideSuffix = ".old";
+
 std::string temporaryPrefixOf(const std::string &target) {
     std::string base = lastName(target);
     base.resize(std::min<std::size_t>(base.size(), 160));
     return "." + base + ".";
 }
 
-std::string temporaryNameFor(const std::string &target) {
+std::string temporaryNameFor(const std::string &target, std::string_view suffix = temporarySuffix) {
     return folderOf(target) + temporaryPrefixOf(target) + std::to_string(processId()) + "." +
-           std::to_string(++temporaryCount) + ".tmp";
+           std::to_string(++temporaryCount) + std::string(suffix);
 }
 
 bool allDigits(std::string_view text) {
@@ -34,13 +38,14 @@ bool allDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The process that wrote a temporary file of that prefix, or 0 for a name of another kind.
-int writerOf(std::string_view name, const std::string &prefix) {
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
+// The process that wrote a temporary file of that prefix and suffix, or 0 for a name of
+// another kind.
+int writerOf(std::string_view name, const std::string &prefix, std::string_view suffix) {
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) {
         return 0;
     }
     name.remove_prefix(prefix.size());
-    name.remove_suffix(4);
+    name.remove_suffix(suffix.size());
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos || !allDigits(name.substr(0, dot)) ||
         !allDigits(name.substr(dot + 1))) {
@@ -65,18 +70,22 @@ int writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// The temporary files being written, for removeTemporaryFiles: plain bytes that a signal
-// handler can read at any moment.
-struct TemporaryName {
+// The names to clear when a signal ends the program, for removeTemporaryFiles: plain bytes
+// that a signal handler can read at any moment. A temporary file, or a new file placed by a
+// set not yet complete, is removed; a side name is put back over the name it was kept for.
+struct NameToClear {
     char name[4096];
+    char putBackAs[4096]; // empty: remove the name
     volatile std::sig_atomic_t used;
 };
-TemporaryName temporaries[16];
+NameToClear namesToClear[24];
 
-void noteTemporary(const std::string &name) {
-    for (TemporaryName &slot : temporaries) {
-        if (slot.used == 0 && name.size() < sizeof slot.name) {
+void noteName(const std::string &name, const std::string &putBackAs = {}) {
+    for (NameToClear &slot : namesToClear) {
+        if (slot.used == 0 && name.size() < sizeof slot.name &&
+            putBackAs.size() < sizeof slot.putBackAs) {
             std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            std::memcpy(slot.putBackAs, putBackAs.c_str(), putBackAs.size() + 1);
             std::atomic_signal_fence(std::memory_order_seq_cst);
             slot.used = 1;
             return;
@@ -84,12 +93,30 @@ void noteTemporary(const std::string &name) {
     }
 }
 
-void forgetTemporary(const std::string &name) {
-    for (TemporaryName &slot : temporaries) {
+void forgetName(const std::string &name) {
+    for (NameToClear &slot : namesToClear) {
         if (slot.used != 0 && name == slot.name) {
             slot.used = 0;
         }
     }
+}
+
+void noteTemporary(const std::string &name) {
+    noteName(name);
+}
+
+void forgetTemporary(const std::string &name) {
+    forgetName(name);
+}
+
+// A name not found where a file is created means its folder is missing, unless the folder is
+// there (as /proc is, where no file can be made): then the system's own reason stands.
+int missingFolderOr(int error, const std::string &target) {
+    Status folder;
+    const std::string folderName = folderOf(target).empty() ? "." : folderOf(target);
+    return statusOf(folderName, true, folder) == 0 && folder.kind == Kind::folder
+               ? error
+               : errorFolderMissing;
 }
 
 // A new temporary file beside `target`, open for writing: its descriptor, or the error
@@ -106,7 +133,11 @@ int createTemporary(const std::string &target, std::string &temporary) {
             forgetTemporary(temporary);
         }
     }
-    return descriptor;
+    if (descriptor >= 0) {
+        // Before a byte is written: a private file's replacement is never readable by others.
+        takeOwnerAndMode(descriptor, target);
+    }
+    return descriptor == -ENOENT ? -missingFolderOr(ENOENT, target) : descriptor;
 }
 
 void removeTemporary(const std::string &temporary) {
@@ -126,8 +157,7 @@ int finish(int descriptor, int error) {
 } // namespace
 
 std::string FileResult::reason() const {
-    // A writer creates its files only in folders: a name not found is a folder missing.
-    return error == ENOENT ? "folder not found" : describeError(error);
+    return describeError(error);
 }
 
 FileResult stageFile(const std::string &target, std::span<const std::uint8_t> bytes,
@@ -147,17 +177,135 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
     return FileResult{};
 }
 
-FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
-    const int result = whenTaken == WhenTaken::replace
-                           ? renameReplacing(staged.temporary, staged.target)
-                           : renameKeeping(staged.temporary, staged.target);
-    if (result < 0) {
-        discardStagedFile(staged);
-        return FileResult{-result};
+namespace {
+
+// A staged file on its way into place, with the side name that keeps the file it replaces.
+struct Placing {
+    StagedFile *file = nullptr;
+    std::string side; // empty when its name was not taken
+    bool placed = false;
+};
+
+bool nameTaken(const std::string &name) {
+    Status status;
+    return statusOf(name, false, status) == 0;
+}
+
+// Every taken name must be free to replace before the first file is placed.
+SetResult checkReplaceable(std::span<const Placing> placing) {
+    for (std::size_t i = 0; i < placing.size(); ++i) {
+        const std::string &target = placing[i].file->target;
+        if (nameTaken(target)) {
+            if (const int error = replaceable(target); error != 0) {
+                return SetResult{FileResult{-error}, i};
+            }
+        }
     }
-    forgetTemporary(staged.temporary);
-    staged.temporary.clear();
-    return FileResult{};
+    return SetResult{};
+}
+
+// Keeps the file that a taken name holds under a side name until the set is placed: a second
+// name of it (a hard link), so that its own name never stops naming a whole file; where the
+// file system has no hard links, the file itself moved aside.
+int keepAside(Placing &placing) {
+    const std::string &target = placing.file->target;
+    const std::string side = temporaryNameFor(target, sideSuffix);
+    noteName(side, target); // a signal puts it back
+    int result = linkName(target, side);
+    if (result != 0) {
+        result = renameKeeping(target, side);
+    }
+    if (result != 0) {
+        forgetName(side);
+        return result;
+    }
+    placing.side = side;
+    return 0;
+}
+
+SetResult keepReplacedAside(std::span<Placing> placing) {
+    for (std::size_t i = 0; i < placing.size(); ++i) {
+        if (nameTaken(placing[i].file->target)) {
+            if (const int error = keepAside(placing[i]); error != 0) {
+                return SetResult{FileResult{-error}, i};
+            }
+        }
+    }
+    return SetResult{};
+}
+
+int rename(const StagedFile &file, WhenTaken whenTaken) {
+    return whenTaken == WhenTaken::replace ? renameReplacing(file.temporary, file.target)
+                                           : renameKeeping(file.temporary, file.target);
+}
+
+SetResult renameIntoPlace(std::span<Placing> placing, WhenTaken whenTaken) {
+    for (std::size_t i = 0; i < placing.size(); ++i) {
+        StagedFile &file = *placing[i].file;
+        if (const int error = rename(file, whenTaken); error != 0) {
+            return SetResult{FileResult{-error}, i};
+        }
+        if (placing[i].side.empty()) {
+            noteName(file.target); // a signal removes it again
+        }
+        forgetTemporary(file.temporary);
+        file.temporary.clear();
+        placing[i].placed = true;
+    }
+    return SetResult{};
+}
+
+// After a failure: the replaced file back under its name (over its replacement, or onto
+// itself when it was never replaced, which leaves only the side name to remove), or the new
+// file removed from a name that was not taken.
+void undo(const Placing &placing) {
+    const std::string &target = placing.file->target;
+    if (!placing.side.empty()) {
+        renameReplacing(placing.side.c_str(), target.c_str());
+        removeName(placing.side);
+        forgetName(placing.side);
+    } else if (placing.placed) {
+        removeName(target);
+        forgetName(target);
+    }
+}
+
+// After success: the side names are no longer needed.
+void commit(const Placing &placing) {
+    forgetName(placing.file->target);
+    if (!placing.side.empty()) {
+        forgetName(placing.side);
+        removeName(placing.side);
+    }
+}
+
+} // namespace
+
+SetResult placeTogether(std::span<StagedFile *const> files, WhenTaken whenTaken) {
+    std::vector<Placing> placing;
+    for (StagedFile *file : files) {
+        placing.push_back({file, "", false});
+    }
+    SetResult outcome;
+    if (whenTaken == WhenTaken::replace) {
+        outcome = checkReplaceable(placing);
+        if (outcome.ok()) {
+            outcome = keepReplacedAside(placing);
+        }
+    }
+    if (outcome.ok()) {
+        outcome = renameIntoPlace(placing, whenTaken);
+    }
+    for (const Placing &file : placing) {
+        outcome.ok() ? commit(file) : undo(file);
+        discardStagedFile(*file.file);
+    }
+    return outcome;
+}
+
+FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken) {
+    StagedFile *const files[] = {&staged};
+    return placeTogether(files, whenTaken).result;
 }
 
 void discardStagedFile(StagedFile &staged) {
@@ -169,32 +317,24 @@ void discardStagedFile(StagedFile &staged) {
 
 SetResult writeFilesTogether(std::span<const PendingFile> files, WhenTaken whenTaken,
                              const std::function<SetResult()> &beforePlacing) {
-    std::vector<StagedFile> staged(files.size());
+    std::vector<StagedFile> own(files.size());
+    std::vector<StagedFile *> staged;
     SetResult outcome;
-    std::size_t index = 0;
-    while (index < files.size() && outcome.result.ok()) {
-        outcome.result = stageFile(files[index].path, files[index].bytes, staged[index]);
-        if (!outcome.result.ok()) {
-            outcome.failed = files[index].index;
+    for (std::size_t i = 0; i < files.size() && outcome.ok(); ++i) {
+        staged.push_back(files[i].staged != nullptr ? files[i].staged : &own[i]);
+        if (files[i].staged == nullptr) {
+            outcome = SetResult{stageFile(files[i].path, files[i].bytes, own[i]), files[i].index};
         }
-        ++index;
     }
-    if (outcome.result.ok() && beforePlacing) {
+    if (outcome.ok() && beforePlacing) {
         outcome = beforePlacing();
     }
-    std::size_t placed = 0;
-    while (outcome.result.ok() && placed < files.size()) {
-        outcome.result = placeStagedFile(staged[placed], whenTaken);
-        outcome.failed = files[placed].index;
-        placed += outcome.result.ok() ? 1 : 0;
+    if (outcome.ok()) {
+        outcome = placeTogether(staged, whenTaken);
+        outcome.failed = outcome.ok() ? 0 : files[outcome.failed].index;
     }
-    if (!outcome.result.ok()) {
-        for (std::size_t i = 0; i < placed; ++i) {
-            removeName(staged[i].target);
-        }
-    }
-    for (StagedFile &file : staged) {
-        discardStagedFile(file);
+    for (StagedFile *file : staged) {
+        discardStagedFile(*file);
     }
     return outcome;
 }
@@ -288,16 +428,28 @@ FileResult StreamedFile::place(WhenTaken whenTaken) {
 
 void removeAbandonedTemporaries(const std::string &target) {
     const std::string prefix = temporaryPrefixOf(target);
+    const auto abandoned = [&](const std::string &name, std::string_view suffix) {
+        const int writer = writerOf(name, prefix, suffix);
+        return writer > 0 && writer != processId() && !processAlive(writer);
+    };
     for (const std::string &name : namesIn(folderOf(target))) {
-        const int writer = writerOf(name, prefix);
-        if (writer > 0 && writer != processId() && !processAlive(writer)) {
-            removeName(folderOf(target) + name);
+        const std::string path = folderOf(target) + name;
+        if (abandoned(name, temporarySuffix)) {
+            removeName(path);
+        }
+        // A killed writer's side name holds the file it was replacing: that file goes back
+        // where its name is gone, and is not needed where the name still holds a file.
+        if (abandoned(name, sideSuffix) && renameKeeping(path, target) != 0) {
+            removeName(path);
         }
     }
 }
 
 void removeTemporaryFiles() {
-    for (TemporaryName &slot : temporaries) {
+    for (NameToClear &slot : namesToClear) {
+        if (slot.used != 0 && slot.putBackAs[0] != '\0') {
+            renameReplacing(slot.name, slot.putBackAs);
+        }
         if (slot.used != 0) {
             removeName(slot.name);
         }

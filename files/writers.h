@@ -31,27 +31,36 @@ FileResult stageFile(const std::string &target, std::span<const std::uint8_t> by
 // that name in one step, so that the name always holds either file whole.
 enum class WhenTaken { refuse, replace };
 
-// Renames a staged file to its target. The temporary file is removed when this fails.
+struct SetResult {
+    FileResult result;
+    std::size_t failed = 0; // the index of the file that failed
+    bool ok() const { return result.ok(); }
+};
+
+// Puts every staged file in place, or none: a failed set leaves every name as it was before
+// (a replaced file back under its name, whole, with its permissions and owner; a new name
+// free again). Before the first is placed, every taken name must be free to replace, and
+// each file it holds is kept under a side name until all are placed. The temporary files
+// are gone afterwards either way.
+SetResult placeTogether(std::span<StagedFile *const> files, WhenTaken whenTaken);
+// Places one staged file.
 FileResult placeStagedFile(StagedFile &staged, WhenTaken whenTaken = WhenTaken::refuse);
 void discardStagedFile(StagedFile &staged);
 
-// A file to write: where it goes, its bytes, and its index in the caller's list.
+// A file to write: where it goes, its bytes (or the file already staged), and its index in
+// the caller's list.
 struct PendingFile {
     std::string path;
     std::span<const std::uint8_t> bytes;
     std::size_t index = 0;
-};
-struct SetResult {
-    FileResult result;
-    std::size_t failed = 0; // the caller's index of the file that failed
-    bool ok() const { return result.ok(); }
+    StagedFile *staged = nullptr; // a file written already (streamed): placed with the others
 };
 
 // Every file appears complete, or none of them: all are staged first, then `beforePlacing`
 // (when given) makes the writes that cannot wait or be undone (into a device or a FIFO), then
-// all are placed, and when one cannot be placed those placed before it are removed again.
-// When the writes of `beforePlacing` fail, no file is placed. By default an existing file of
-// a name is never replaced (EEXIST).
+// all are placed together (placeTogether). When the writes of `beforePlacing` fail, no file
+// is placed. By default an existing file of a name is never replaced (EEXIST). On failure
+// `failed` is the caller's index of the file that failed.
 SetResult writeFilesTogether(std::span<const PendingFile> files,
                              WhenTaken whenTaken = WhenTaken::refuse,
                              const std::function<SetResult()> &beforePlacing = {});
@@ -97,6 +106,9 @@ class StreamedFile {
     // Completes the file and renames it to the target; on failure the temporary file is
     // removed.
     FileResult place(WhenTaken whenTaken = WhenTaken::refuse);
+    // The completed file, to be placed together with others (its temporary name is empty
+    // for a device or a FIFO, or once placed).
+    StagedFile &staged() { return staged_; }
 
   private:
     void close();
@@ -111,6 +123,7 @@ class StreamedFile {
 // of a process still running.
 void removeAbandonedTemporaries(const std::string &target);
 
-// Removes the temporary files of every file being written. Safe in a signal handler: the
-// program ended by a signal leaves nothing half-written behind.
+// Removes the temporary files of every file being written, and puts back the files of a set
+// being placed. Safe in a signal handler: the program ended by a signal leaves nothing
+// half-written behind, and every file it was replacing as it was.
 void removeTemporaryFiles();

@@ -129,7 +129,8 @@ bool sameFile(const std::string &a, const std::string &b) {
     return identity(a) == identity(b);
 }
 
-FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed) {
+FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed,
+                                std::span<const PendingFile> along) {
     std::vector<PendingFile> replaced;
     std::vector<PendingFile> streams;
     SetResult outcome;
@@ -144,6 +145,7 @@ FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t 
         auto &kind = plan.way == OutputWay::writeInto ? streams : replaced;
         kind.push_back({plan.path, files[i].bytes, i});
     }
+    replaced.insert(replaced.end(), along.begin(), along.end());
     const auto writeStreams = [&streams] {
         for (const PendingFile &stream : streams) {
             const FileResult result = writeInto(stream.path, stream.bytes);
@@ -177,24 +179,24 @@ StreamedOutput::StreamedOutput(const std::string &name) {
 }
 
 FileResult writeRunOutputs(RunOutputs &outputs, std::string &failedName) {
-    for (StreamedToWrite &streamed : outputs.streamed) {
-        if (const FileResult result = streamed.file->complete(); !result.ok()) {
-            failedName = streamed.name;
+    std::vector<PendingFile> streamed;
+    for (StreamedToWrite &output : outputs.streamed) {
+        if (const FileResult result = output.file->complete(); !result.ok()) {
+            failedName = output.name;
             return result;
+        }
+        if (StagedFile *staged = output.file->staged(); staged != nullptr) {
+            streamed.push_back({"", {}, outputs.whole.size() + streamed.size(), staged});
         }
     }
     std::size_t failed = 0;
-    if (const FileResult result = writeOutputsTogether(outputs.whole, &failed); !result.ok()) {
-        failedName = outputs.whole[failed].name;
-        return result;
+    const FileResult result = writeOutputsTogether(outputs.whole, &failed, streamed);
+    if (!result.ok()) {
+        failedName = failed < outputs.whole.size()
+                         ? outputs.whole[failed].name
+                         : outputs.streamed[failed - outputs.whole.size()].name;
     }
-    for (StreamedToWrite &streamed : outputs.streamed) {
-        if (const FileResult result = streamed.file->place(); !result.ok()) {
-            failedName = streamed.name;
-            return result;
-        }
-    }
-    return FileResult{};
+    return result;
 }
 
 void removeTemporaryFilesOnSignals() {

@@ -30,8 +30,10 @@ bool sameFile(const std::string &a, const std::string &b);
 
 // Writes every output as planOutput says: the files to replace are staged first, then the
 // devices and FIFOs are written, and only when all of that worked are the staged files put
-// in place. On failure `failed` (when given) receives the index of the output that failed.
-FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed = nullptr);
+// in place together with those `along` (written already). On failure `failed` (when given)
+// receives the index of the output that failed: in `files`, or the index given in `along`.
+FileResult writeOutputsTogether(std::span<const FileToWrite> files, std::size_t *failed = nullptr,
+                                std::span<const PendingFile> along = {});
 
 // One output written piece by piece, as planOutput says; a refused name gives a file whose
 // result is the refusal.
@@ -46,6 +48,10 @@ class StreamedOutput {
     }
     FileResult complete() { return file_ ? file_->complete() : refusal_; }
     FileResult place() { return file_ ? file_->place(WhenTaken::replace) : refusal_; }
+    // The completed file to be placed with others; none for a device or a FIFO.
+    StagedFile *staged() {
+        return file_ && !file_->staged().temporary.empty() ? &file_->staged() : nullptr;
+    }
 
   private:
     std::unique_ptr<StreamedFile> file_;
@@ -64,8 +70,9 @@ struct RunOutputs {
 };
 
 // Writes every output of the run: the streamed files are completed first (a full disk shows
-// there), then the whole files are written together, then the streamed files are put in
-// place. On failure `failedName` receives the name of the output that failed.
+// there), then the whole files are staged, and all are put in place together: a failure
+// leaves every file that existed before as it was. On failure `failedName` receives the name
+// of the output that failed.
 FileResult writeRunOutputs(RunOutputs &outputs, std::string &failedName);
 
 // From now on, when a signal ends the program, the temporary files of files being written

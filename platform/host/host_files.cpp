@@ -204,7 +204,64 @@ int renameReplacing(const std::string &from, const std::string &to) {
     if (faults.refuseCreate != 0) {
         return -faults.refuseCreate;
     }
-    return rename(from.c_str(), to.c_str()) != 0 ? failed() : 0;
+    if (!faults.unreplaceable.empty() && to == faults.unreplaceable) {
+        return -EPERM;
+    }
+    return renameReplacing(from.c_str(), to.c_str());
+}
+
+int renameReplacing(const char *from, const char *to) {
+    return rename(from, to) != 0 ? failed() : 0;
+}
+
+int linkName(const std::string &from, const std::string &to) {
+    if (!usableName(from) || !usableName(to)) {
+        return -EINVAL;
+    }
+    if (faults.refuseCreate != 0) {
+        return -faults.refuseCreate;
+    }
+    return link(from.c_str(), to.c_str()) != 0 ? failed() : 0;
+}
+
+int replaceable(const std::string &name) {
+    if (!usableName(name)) {
+        return -EINVAL;
+    }
+#ifdef _WIN32
+    return posix_files::probeReplacing(name.c_str()) != 0 ? failed() : 0;
+#else
+    const std::string folder = folderOf(name).empty() ? "." : folderOf(name);
+    struct stat file {};
+    struct stat parent {};
+    if (lstat(name.c_str(), &file) != 0 || stat(folder.c_str(), &parent) != 0) {
+        return failed();
+    }
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        return failed();
+    }
+    const uid_t user = geteuid();
+    const bool ownersOnly = (parent.st_mode & S_ISVTX) != 0;
+    if (ownersOnly && user != 0 && file.st_uid != user && parent.st_uid != user) {
+        return -EPERM;
+    }
+    return 0;
+#endif
+}
+
+void takeOwnerAndMode([[maybe_unused]] int descriptor, [[maybe_unused]] const std::string &model) {
+#ifndef _WIN32
+    struct stat status {};
+    if (!usableName(model) || stat(model.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    // The owner only the superuser may give; a group this user belongs to any owner may.
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
+    }
+    // After the owner, since a change of owner clears the set-user and set-group bits.
+    [[maybe_unused]] const int mode = fchmod(descriptor, status.st_mode & 07777);
+#endif
 }
 
 int removeName(const std::string &name) {
@@ -319,6 +376,8 @@ std::string describeError(int error) {
         return "file in use";
     case errorNotRegularFile:
         return "not a regular file";
+    case errorFolderMissing:
+        return "folder not found";
     case EISDIR:
         return "is a directory";
     case EBADF:

@@ -29,6 +29,8 @@ namespace host_files {
 
 // Not the host's: a name opened with openRegularOnly that is a folder, a device or a FIFO.
 constexpr int errorNotRegularFile = 20001;
+// Not the host's: a file cannot be made since the folder named for it is missing.
+constexpr int errorFolderMissing = 20002;
 
 // How openName opens; the low two bits are the access.
 enum OpenFlags : int {
@@ -67,9 +69,24 @@ std::int64_t seekTo(int descriptor, std::int64_t offset, Whence whence);
 int renameKeeping(const std::string &from, const std::string &to);
 // Gives a file a new name, replacing a file of that name in one step.
 int renameReplacing(const std::string &from, const std::string &to);
+// The same, safe in a signal handler.
+int renameReplacing(const char *from, const char *to);
+// Gives the file `from` a second name `to` (a hard link), never replacing a file of that
+// name (EEXIST). Some file systems have no hard links (EPERM, ENOTSUP, EMLINK).
+int linkName(const std::string &from, const std::string &to);
 int removeName(const std::string &name);
 // The same, safe in a signal handler.
 int removeName(const char *name);
+
+// 0 when this process may now replace the existing file `name` by renaming another onto it,
+// else why not: another user's file in a folder where only a file's owner may remove it
+// (the sticky bit of /tmp) or a folder it may not write; on Windows, a file that another
+// program holds open (ETXTBSY).
+int replaceable(const std::string &name);
+// Gives the open file the owner, group and permissions of the existing file `model`, as far
+// as this process may: a file that replaces another keeps what the other had. Nothing
+// happens when `model` is no regular file.
+void takeOwnerAndMode(int descriptor, const std::string &model);
 
 // What a name stands for.
 enum class Kind { missing, regularFile, link, folder, deviceOrFifo };
@@ -110,6 +127,8 @@ struct FileFaults {
                                 // a read-only folder, EROFS for a read-only file system); 0: none
     std::int64_t roomLeft = -1; // bytes that writes may still add before the disk is full;
                                 // below 0: no limit
+    std::string unreplaceable;  // renaming a file onto this name fails (EPERM), as onto another
+                                // user's file in /tmp, though replaceable() allows it
 };
 
 // The faults in force; tests set them and put back FileFaults{} when done.

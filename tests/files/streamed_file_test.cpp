@@ -33,8 +33,8 @@ TEST_F(StreamedFiles, TheWholeFileOrNothing) {
         {"plain", {}, false, WhenTaken::refuse, 0},
         {"replacing", {}, true, WhenTaken::replace, 0},
         {"name taken", {}, true, WhenTaken::refuse, EEXIST},
-        {"disk full in the second piece", {0, 60000}, false, WhenTaken::refuse, ENOSPC},
-        {"read-only folder", {EACCES, -1}, false, WhenTaken::refuse, EACCES},
+        {"disk full in the second piece", {0, 60000, {}}, false, WhenTaken::refuse, ENOSPC},
+        {"read-only folder", {EACCES, -1, {}}, false, WhenTaken::refuse, EACCES},
     };
     for (const Case &c : cases) {
         std::filesystem::remove("out");

@@ -29,11 +29,11 @@ TEST_F(Writers, WritingSafelyLeavesTheWholeFileOrNothing) {
     };
     const Case cases[] = {
         {"plain", {}, false, 0},
-        {"empty disk room", {0, 0}, false, ENOSPC},
-        {"room for part", {0, 40000}, false, ENOSPC},
-        {"room for all but one byte", {0, 69999}, false, ENOSPC},
-        {"exact room", {0, 70000}, false, 0},
-        {"read-only folder", {EACCES, -1}, false, EACCES},
+        {"empty disk room", {0, 0, {}}, false, ENOSPC},
+        {"room for part", {0, 40000, {}}, false, ENOSPC},
+        {"room for all but one byte", {0, 69999, {}}, false, ENOSPC},
+        {"exact room", {0, 70000, {}}, false, 0},
+        {"read-only folder", {EACCES, -1, {}}, false, EACCES},
         {"name taken", {}, true, EEXIST},
     };
     for (const Case &c : cases) {
@@ -56,7 +56,7 @@ TEST_F(Writers, WritingSafelyLeavesTheWholeFileOrNothing) {
             EXPECT_EQ(listing(), std::set<std::string>{}) << c.what << ": no file, no leftovers";
         }
     }
-    EXPECT_EQ(writeFileSafely("nofolder/out", bytes).error, ENOENT);
+    EXPECT_EQ(writeFileSafely("nofolder/out", bytes).error, host_files::errorFolderMissing);
 }
 
 TEST_F(Writers, WritingSafelyIntoAnotherFolder) {

@@ -198,11 +198,11 @@ TEST_F(Save, AFailedSaveLeavesNothingAndTellsWhy) {
         const char *reason;
     };
     const Case cases[] = {
-        {"read-only folder", {EACCES, -1}, "permission denied"},
-        {"disk full at once", {0, 0}, "no room left on the disk"},
-        {"disk full within the pixels", {0, 30000}, "no room left on the disk"},
-        {"disk full after the pixels", {0, 64007}, "no room left on the disk"},
-        {"disk full one byte short", {0, 64007 + 776}, "no room left on the disk"},
+        {"read-only folder", {EACCES, -1, {}}, "permission denied"},
+        {"disk full at once", {0, 0, {}}, "no room left on the disk"},
+        {"disk full within the pixels", {0, 30000, {}}, "no room left on the disk"},
+        {"disk full after the pixels", {0, 64007, {}}, "no room left on the disk"},
+        {"disk full one byte short", {0, 64007 + 776, {}}, "no room left on the disk"},
     };
     for (const Case &c : cases) {
         HeadlessMachine fresh;
@@ -265,7 +265,7 @@ TEST_F(Save, TheNoteComesFromTheFailedSavesThemselves) {
               0);
     EXPECT_EQ(saveFailureNote(), "");
 
-    host_files::simulatedFileFaults() = {false, 0};
+    host_files::simulatedFileFaults() = {0, 0, {}};
     ASSERT_EQ(runSaves(m), 0);
     host_files::simulatedFileFaults() = {};
     m.errorOutput.clear();

@@ -117,7 +117,7 @@ TEST_F(Outputs, AFailedOutputLeavesTheOthersUnwritten) {
         std::string bad;
         int error;
     };
-    std::vector<Case> cases = {{"folder", EISDIR}, {"nofolder/x", ENOENT}};
+    std::vector<Case> cases = {{"folder", EISDIR}, {"nofolder/x", host_files::errorFolderMissing}};
     if (full) {
         cases.push_back({"full", ENOSPC});
     }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -130,8 +131,24 @@ ssize_t read(int descriptor, void *buffer, std::size_t count) {
     return _read(descriptor, buffer, static_cast<unsigned>(count));
 }
 
+// Straight to WriteFile, so that a full disk is told as such (ENOSPC), not as the C runtime's
+// guess at it.
 ssize_t write(int descriptor, const void *buffer, std::size_t count) {
-    return _write(descriptor, buffer, static_cast<unsigned>(count));
+    const HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    if (!WriteFile(handle, buffer, piece, &written, nullptr)) {
+        return failWith(GetLastError());
+    }
+    if (written == 0 && piece > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return static_cast<ssize_t>(written);
 }
 
 int close(int descriptor) {
@@ -207,6 +224,22 @@ int link(const char *from, const char *to) {
     return CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr)
                ? 0
                : failWith(GetLastError());
+}
+
+int probeReplacing(const char *name) {
+    const HANDLE handle =
+        CreateFileW(wide(name).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) {
+            errno = ETXTBSY;
+            return -1;
+        }
+        return failOnPath(wide(name), error);
+    }
+    CloseHandle(handle);
+    return 0;
 }
 
 // A read-only file is removed too, as POSIX removes it: the folder decides, not the file.

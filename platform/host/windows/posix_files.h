@@ -44,6 +44,9 @@ int renameat2(int, const char *from, int, const char *to, unsigned flags);
 // Replaces a file named `to` in one step.
 int rename(const char *from, const char *to);
 int link(const char *from, const char *to);
+// 0 when the existing file `name` may be renamed over now; fails with ETXTBSY while another
+// program holds it open without letting it be removed, as Windows refuses the rename then.
+int probeReplacing(const char *name);
 // Windows' links are not told apart from what they lead to (lstat is stat), so nothing
 // asks where one leads: it fails with EINVAL, as for a name that is no link.
 ssize_t readlink(const char *name, char *buffer, std::size_t size);
