@@ -257,7 +257,8 @@ void takeOwnerAndMode([[maybe_unused]] int descriptor, [[maybe_unused]] const st
     }
     // The owner only the superuser may give; a group this user belongs to any owner may.
     if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly = fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
+        [[maybe_unused]] const int groupOnly =
+            fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
     }
     // After the owner, since a change of owner clears the set-user and set-group bits.
     [[maybe_unused]] const int mode = fchmod(descriptor, status.st_mode & 07777);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -230,6 +231,8 @@ TEST_F(Outputs, TheTemporaryFilesOfAKilledRunGoWithTheNextRun) {
         {".x.png." + ended + ".tmp", false},
         {".x.png.1" + ended + "x.1.tmp", false},
         {"x.png." + ended + ".1.tmp", false},
+        {".x.png." + ended + ".4.old", true}, // a killed run's side name: x.png is there
+        {".x.png." + running + ".5.old", false},
     };
     for (const auto &c : cases) {
         putFile(c.name, {1});
@@ -286,6 +289,125 @@ TEST_F(Outputs, AClosedPipeLeavesNothingOfTheRunBehind) {
         EXPECT_EQ(listing(), std::set<std::string>{"pipe"});
         fs::remove("pipe");
     }
+}
+
+// The files in the folder with their bytes: what a failed run must leave exactly as it was.
+std::map<std::string, Bytes> folderContents(const std::string &folder = ".") {
+    std::map<std::string, Bytes> files;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = render_test::bytesOf(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// A run whose last output cannot take its name fails, and every file that existed before it
+// is left as it was, though others of the run were placed before the failure showed.
+TEST_F(Outputs, AFailedRunLeavesEveryFileAsItWas) {
+    const struct {
+        std::string what;
+        std::vector<std::string> existing;
+        std::string arguments;
+        std::string refused;
+    } cases[] = {
+        {"two animations", {"a.gif", "b.webp"}, "--seed 3 --gif a.gif --webp b.webp", "b.webp"},
+        {"a saved pair and a PNG",
+         {"tivoln0.bld", "tivoln0.plt"},
+         "--seed 3 --out tivoln0 --png pic.png",
+         "pic.png"},
+        {"a pair and a GIF",
+         {"pic.bld", "pic.plt", "pic.gif"},
+         "--seed 3 --out pic --gif pic.gif",
+         "pic.gif"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < c.existing.size(); ++i) {
+            putFile(c.existing[i], Bytes(10 + i, static_cast<std::uint8_t>(i)));
+        }
+        const auto before = folderContents();
+        host_files::simulatedFileFaults().unreplaceable = c.refused;
+        const render_test::RenderRun run =
+            render_test::render(render_test::shellWords(c.arguments));
+        host_files::simulatedFileFaults() = {};
+        EXPECT_EQ(run.code, renderWriteFailed);
+        EXPECT_EQ(run.err, "render: cannot write " + c.refused + ": permission denied\n");
+        EXPECT_EQ(folderContents(), before) << "nothing new, nothing lost, no side names left";
+        for (const std::string &name : c.existing) {
+            fs::remove(name);
+        }
+    }
+}
+
+std::uint32_t modeOf(const std::string &name) {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+uid_t ownerOf(const std::string &name) {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 ? status.st_uid : 0;
+}
+
+// A file that is replaced keeps its permissions, so that a private file stays private, and,
+// where the program may give it (as the superuser), its owner.
+TEST_F(Outputs, AReplacedFileKeepsItsModeAndOwner) {
+    const bool superuser = geteuid() == 0;
+    constexpr uid_t anotherUser = 12345;
+    for (const std::string name : {"x.png", "x.gif", "x.bld"}) { // made whole, streamed, a pair
+        SCOPED_TRACE(name);
+        putFile(name, {1});
+        ASSERT_EQ(chmod(name.c_str(), 0600), 0);
+        if (superuser) {
+            ASSERT_EQ(chown(name.c_str(), anotherUser, anotherUser), 0);
+        }
+        const std::string option = name == "x.png" ? "--png" : name == "x.gif" ? "--gif" : "--out";
+        const std::string value = name == "x.bld" ? "x" : name;
+        ASSERT_EQ(render_test::render({"--seed", "3", option, value}).code, 0);
+        EXPECT_NE(render_test::bytesOf(name), Bytes{1});
+        EXPECT_EQ(modeOf(name), 0600u);
+        EXPECT_EQ(ownerOf(name), superuser ? anotherUser : geteuid());
+    }
+    // A new name is made as any new file is.
+    const mode_t mask = umask(022);
+    ASSERT_EQ(render_test::render({"--seed", "3", "--png", "new.png"}).code, 0);
+    umask(mask);
+    EXPECT_EQ(modeOf("new.png"), 0644u);
+}
+
+// In a shared folder with the sticky bit (as /tmp), a user may not replace another user's
+// file: the run fails before it replaces anything, and the user's own file is kept.
+TEST_F(Outputs, AnotherUsersFileInAStickyFolderIsNeverReachedAndNothingIsLost) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser, to make files of two other users";
+    }
+    constexpr uid_t user = 65534; // the one who runs render
+    constexpr uid_t anotherUser = 12345;
+    ASSERT_EQ(chmod(".", 0755), 0);
+    fs::create_directory("shared");
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    putFile("shared/a.gif", {1});
+    putFile("shared/b.webp", {2});
+    ASSERT_EQ(chown("shared/a.gif", user, user), 0);
+    ASSERT_EQ(chown("shared/b.webp", anotherUser, anotherUser), 0);
+    const auto before = folderContents("shared");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(user) != 0 || setuid(user) != 0) {
+            _exit(99);
+        }
+        const render_test::RenderRun run = render_test::render(
+            {"--seed", "3", "--gif", "shared/a.gif", "--webp", "shared/b.webp"});
+        const bool said = run.err == "render: cannot write shared/b.webp: permission denied\n";
+        _exit(run.code == renderWriteFailed && said ? 0 : 100 + run.code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(folderContents("shared"), before);
+    EXPECT_EQ(ownerOf("shared/a.gif"), user);
 }
 
 } // namespace
