@@ -4,26 +4,46 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #ifndef __EMSCRIPTEN__
+#include <system_error>
 #include <thread>
 #include <vector>
 #endif
 
 void onThreads(std::size_t count, unsigned threads, const std::function<void(std::size_t)> &work) {
     std::atomic<std::size_t> next{0};
+    // The first failure of any thread (out of memory) stops the others' work and is thrown
+    // again on the caller's thread, once all have ended.
+    std::exception_ptr failure;
+    std::mutex failureLock;
     const auto run = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            work(i);
+        try {
+            for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+                work(i);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            failure = failure ? failure : std::current_exception();
+            next = count;
         }
     };
 #ifndef __EMSCRIPTEN__
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min<std::size_t>(threads, count); ++t) {
-        helpers.emplace_back(run);
+    try {
+        for (std::size_t t = 1; t < std::min<std::size_t>(threads, count); ++t) {
+            helpers.emplace_back(run);
+        }
+    } catch (const std::system_error &) {
+        // A thread the system cannot make now: the work goes on with fewer.
     }
     run();
     for (std::thread &helper : helpers) {
         helper.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 #else
     (void)threads;

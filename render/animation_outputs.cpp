@@ -6,8 +6,10 @@
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
+#include "render/job_estimate.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -64,6 +66,11 @@ std::optional<std::string> streamAnimation(const Animation &animation, Animation
     return std::nullopt;
 }
 
+// The step the colours turn by each time: the picture's, or backward its opposite.
+std::uint8_t turnOf(const RenderRequest &request, std::uint8_t step) {
+    return static_cast<std::uint8_t>(request.backward ? rotatingEntries - step : step);
+}
+
 struct Output {
     const std::optional<std::string> &name;
     AnimationFormat format;
@@ -91,7 +98,7 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
     for (const IndexPicture &column : columns) {
         sizedColumns.push_back(sizedForAnimation(request, column));
     }
-    const auto t = static_cast<std::uint8_t>(request.backward ? rotatingEntries - step : step);
+    const std::uint8_t t = turnOf(request, step);
     if (!drawing && turnSteps(t) == 1) {
         err << "render: the colours of this picture stand still (step " << int{step}
             << "): the animation holds the still picture\n";
@@ -141,11 +148,33 @@ std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexP
 
 } // namespace
 
+FineJob jobOf(const RenderRequest &request, int frames) {
+    const FineGrid grid = !drawsFineGrid(request) ? FineGrid{}
+                          : request.size ? sizedGrid(request.size->width, request.size->height)
+                                         : scaledGrid(*request.scale);
+    FineJob job{grid.width, grid.height};
+    const bool stretched = !request.size && request.animationSize != AnimationSize::raw;
+    job.animationPixels = job.width * (stretched ? job.height * 6 / 5 : job.height);
+    job.frames = frames;
+    job.png = request.png.has_value();
+    job.gif = request.gif.has_value();
+    job.webp = request.webp.has_value();
+    job.threads = availableThreads();
+    return job;
+}
+
+void tellOfLargeJob(const FineJob &job, std::ostream &err) {
+    if (const auto line = largeJobLine(job, machineMemory())) {
+        err << *line << '\n';
+    }
+}
+
 std::optional<std::string> addFineFiles(const RenderRequest &request,
                                         const PatternParameters &pattern, RunOutputs &files,
                                         std::ostream &err, bool errIsTerminal) {
     drawPattern(pattern);
     const std::uint8_t step = findRotationStep();
+    tellOfLargeJob(jobOf(request, turnSteps(turnOf(request, step))), err);
     const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
                                        : scaledGrid(*request.scale);
     ProgressLine progress(err, errIsTerminal);

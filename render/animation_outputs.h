@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render/animation_frames.h"
+#include "render/job_estimate.h"
 #include "render/outputs.h"
 #include "render/progress.h"
 #include "render/render_request.h"
@@ -24,6 +25,11 @@ AfterColumn keepColumnsIn(std::vector<IndexPicture> &columns);
 std::optional<std::string> addFineFiles(const RenderRequest &request,
                                         const PatternParameters &pattern, RunOutputs &files,
                                         std::ostream &err, bool errIsTerminal);
+
+// The work the request asks for, with animations of `frames` frames (0: not known yet).
+FineJob jobOf(const RenderRequest &request, int frames);
+// Tells on `err` of a job expected to take over a minute or over half the machine's memory.
+void tellOfLargeJob(const FineJob &job, std::ostream &err);
 
 // The options of the request's animations, for the line that draws the picture again.
 std::vector<std::string> animationWords(const RenderRequest &request);

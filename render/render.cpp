@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -195,6 +196,7 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
 int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Machine &m,
                      std::ostream &err, bool errIsTerminal) {
     const PatternParameters pattern = requestedPatternOn(request, fromFile, m);
+    tellOfLargeJob(jobOf(request, 0), err);
     const FineGrid grid = request.size ? sizedGrid(request.size->width, request.size->height)
                                        : scaledGrid(*request.scale);
     ProgressLine progress(err, errIsTerminal);
@@ -310,21 +312,11 @@ int printRedrawLine(const RenderRequest &request, std::ostream &out, std::ostrea
     return finished(lineOut, err);
 }
 
-int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
-              bool errIsTerminal) {
-    const ParseResult parsed = parseRenderArguments(arguments);
-    if (const auto *problem = std::get_if<std::string>(&parsed)) {
-        return fail(err, renderUsageError, *problem);
-    }
-    const RenderRequest &request = std::get<RenderRequest>(parsed);
-    if (request.help) {
-        out << renderHelp();
-        return finished(out, err);
-    }
-    if (request.version) {
-        out << renderCommand << ' ' << programVersion << '\n';
-        return finished(out, err);
-    }
+namespace {
+
+// The run of a request that asks for files.
+int runRequest(const RenderRequest &request, std::ostream &out, std::ostream &err,
+               bool errIsTerminal) {
     if (const auto clash = sameFileTwice(request)) {
         return fail(err, renderUsageError, *clash);
     }
@@ -379,4 +371,31 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
         return fail(err, renderWriteFailed, *problem);
     }
     return printRedrawLine(request, out, err);
+}
+
+} // namespace
+
+int runRender(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
+              bool errIsTerminal) {
+    const ParseResult parsed = parseRenderArguments(arguments);
+    if (const auto *problem = std::get_if<std::string>(&parsed)) {
+        return fail(err, renderUsageError, *problem);
+    }
+    const RenderRequest &request = std::get<RenderRequest>(parsed);
+    if (request.help) {
+        out << renderHelp();
+        return finished(out, err);
+    }
+    if (request.version) {
+        out << renderCommand << ' ' << programVersion << '\n';
+        return finished(out, err);
+    }
+    // Out of memory anywhere: the files being written are gone with the work (their
+    // temporary files removed as it unwinds), and one line says so.
+    try {
+        return runRequest(request, out, err, errIsTerminal);
+    } catch (const std::bad_alloc &) {
+        return fail(err, renderWriteFailed,
+                    "not enough memory for " + jobDescription(jobOf(request, 0)));
+    }
 }

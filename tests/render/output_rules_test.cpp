@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -409,5 +410,39 @@ TEST_F(Outputs, AnotherUsersFileInAStickyFolderIsNeverReachedAndNothingIsLost) {
     EXPECT_EQ(folderContents("shared"), before);
     EXPECT_EQ(ownerOf("shared/a.gif"), user);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space in use now, in bytes: the limit set below leaves a little more.
+rlim_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:")) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// A run with too little memory for its picture says so in one line and leaves no file.
+TEST_F(Outputs, TooLittleMemorySaysSoAndLeavesNothing) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t limit = addressSpaceInUse() + 40'000'000; // the picture needs 100 MB
+        const rlimit memory{limit, limit};
+        setrlimit(RLIMIT_AS, &memory);
+        const render_test::RenderRun run = render_test::render(
+            {"--seed", "3", "--scale", "16", "--gif", "x.gif"});
+        const bool said =
+            run.err == "render: not enough memory for a 5120x3200 picture with a GIF\n";
+        _exit(run.code == renderWriteFailed && said ? 0 : 100 + run.code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(listing(), std::set<std::string>{});
+}
+#endif
 
 } // namespace

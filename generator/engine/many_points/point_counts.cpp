@@ -2,8 +2,16 @@
 
 #include "generator/engine/point_kernels.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -46,17 +54,47 @@ void countGrid(const CountRule &rule, std::span<const Fixed28> xs, std::span<con
             }
         }
     };
+    // The helpers count rows only, which needs no memory; a thread the system cannot make
+    // now leaves the work to fewer.
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < how.threads; ++t) {
-        helpers.emplace_back(work, false);
+    try {
+        for (unsigned t = 1; t < how.threads; ++t) {
+            helpers.emplace_back(work, false);
+        }
+    } catch (const std::system_error &) {
     }
-    work(static_cast<bool>(how.progress));
+    // Telling of progress may fail (out of memory): the helpers stop, and the failure is
+    // thrown again once they have.
+    std::exception_ptr failure;
+    try {
+        work(static_cast<bool>(how.progress));
+    } catch (...) {
+        failure = std::current_exception();
+        nextRow = ys.size();
+    }
     for (std::thread &helper : helpers) {
         helper.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     if (how.progress) {
         how.progress(1.0);
     }
+}
+
+std::uint64_t machineMemory() {
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+               : 0;
+#endif
 }
 
 unsigned availableThreads() {

@@ -48,3 +48,5 @@ void countGrid(const CountRule &rule, std::span<const Fixed28> xs, std::span<con
 
 // The processor's threads, at least 1.
 unsigned availableThreads();
+// The machine's memory in bytes; 0 when it does not say.
+std::uint64_t machineMemory();

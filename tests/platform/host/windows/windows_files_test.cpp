@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -94,6 +96,25 @@ TEST_F(WindowsFiles, RenderRefusesAFolderAndWritesIntoADevice) {
     const RenderRun device = render({"--seed", "3", "--png", "nul"});
     EXPECT_EQ(device.code, renderOk) << device.err;
     EXPECT_EQ(listing(), std::set<std::string>{"folder"}) << "nothing put in place of NUL";
+}
+
+// A file that another program holds open cannot be replaced on Windows: the run fails
+// before it replaces anything, and the pair of the same name is kept as it was.
+TEST_F(WindowsFiles, AFileHeldOpenStopsTheRunAndNothingIsLost) {
+    putFile("pic.bld", Bytes(10, 1));
+    putFile("pic.plt", Bytes(11, 2));
+    putFile("pic.gif", Bytes(12, 3));
+    const HANDLE held = CreateFileW(L"pic.gif", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const RenderRun run = render({"--seed", "3", "--out", "pic", "--gif", "pic.gif"});
+    CloseHandle(held);
+    EXPECT_EQ(run.code, renderWriteFailed);
+    EXPECT_EQ(run.err, "render: cannot write pic.gif: file in use\n");
+    EXPECT_EQ(bytesOf("pic.bld"), Bytes(10, 1));
+    EXPECT_EQ(bytesOf("pic.plt"), Bytes(11, 2));
+    EXPECT_EQ(bytesOf("pic.gif"), Bytes(12, 3));
+    EXPECT_EQ(listing(), (std::set<std::string>{"pic.bld", "pic.gif", "pic.plt"}));
 }
 
 } // namespace
