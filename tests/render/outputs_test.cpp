@@ -147,6 +147,7 @@ TEST_F(RenderOutputs, EachFailureIsToldByItsTrueReason) {
         {{"--seed", "3", "--png", longName}, renderWriteFailed, ": name too long"},
         {{"--seed", "3", "--png", "loop"}, renderWriteFailed, "loop: too many levels of links"},
         {{"--seed", "3", "--png", "file/x.png"}, renderWriteFailed, "file/x.png: not a folder"},
+        {{"--seed", "3", "--png", "none/x.png"}, renderWriteFailed, "none/x.png: folder not found"},
         {{"--seed", "3", "--out", "x"}, renderWriteFailed, "x.bld: read-only file system", EROFS},
         {{"--seed", "3", "--png", "x.png"}, renderWriteFailed, "x.png: permission denied", EACCES},
         {{"--seed", "3", "--palette-file", longName, "--png", "p.png"},
@@ -178,6 +179,12 @@ TEST_F(RenderOutputs, EachFailureIsToldByItsTrueReason) {
         cases.push_back({{"--seed", "3", "--palette-file", "null", "--png", "p.png"},
                          renderUsageError,
                          "cannot read null: not a regular file"});
+    }
+    // A folder where no file can be made, which the system tells as a name not found.
+    if (std::filesystem::is_directory("/proc/self")) {
+        cases.push_back({{"--seed", "3", "--gif", "/proc/x.gif"},
+                         renderWriteFailed,
+                         "/proc/x.gif: file not found"});
     }
     const std::set<std::string> before = listing();
     for (const Case &c : cases) {
