@@ -71,6 +71,23 @@ done
 cmp -s "$work/render/windows1/again.png" "$work/render/linux1/b.png" ||
     fail "render.exe --from pair2 did not give the picture of the pair"
 
+note "a full disk is told as one, as on Linux"
+if [[ $(id -u) == 0 ]]; then
+    full="$work/full-disk"
+    mkdir -p "$full"
+    mount -t tmpfs -o size=64k tmpfs "$full" || fail "could not mount a small tmpfs"
+    set +e
+    said=$(cd "$full" && timeout 120 "$WINELOADER" "$render_exe" --seed 3 --scale 4 --png x.png 2>&1 >/dev/null | tr -d '\r')
+    set -e
+    left=$(ls -A "$full")
+    umount "$full"
+    [[ $said == "render: cannot write x.png: no room left on the disk" ]] ||
+        fail "render.exe on a full disk said: $said"
+    [[ -z $left ]] || fail "render.exe left on the full disk: $left"
+else
+    note "skipped: a small file system to fill needs the superuser (mount)"
+fi
+
 note "the installer installs, upgrades and removes the programs"
 msi=$(ls "$build"/kaleidoscope-*-x64.msi 2>/dev/null | head -1)
 [[ -n $msi ]] || fail "no installer in $build"
