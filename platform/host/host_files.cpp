@@ -237,7 +237,7 @@ int replaceable(const std::string &name) {
     if (lstat(name.c_str(), &file) != 0 || stat(folder.c_str(), &parent) != 0) {
         return failed();
     }
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (access(folder.c_str(), W_OK) != 0) {
         return failed();
     }
     const uid_t user = geteuid();
