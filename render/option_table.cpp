@@ -114,7 +114,9 @@ std::vector<RenderOption> optionTable() {
          always},
         {"--webp", fileName(&R::webp),
          "also write the animation as a lossless animated WebP that loops for ever (an existing "
-         "file is replaced); needs a palette",
+         "file is replaced; a WebP is at most " +
+             std::to_string(largestWebpSide) + " pixels wide and tall, so --scale " +
+             std::to_string(largestWebpSide / screenWidth) + " at most); needs a palette",
          always},
         {"--animate",
          choice(&R::animate,

@@ -66,6 +66,9 @@ bool drawsFineGrid(const RenderRequest &request);
 
 // Whether a GIF or a WebP is asked for.
 bool animates(const RenderRequest &request);
+// The animations' size in pixels: --size exactly, else the screen's times --scale, its rows
+// stretched 5 to 6 unless --animation-size raw.
+PictureSize animationSizeOf(const RenderRequest &request);
 
 // Whether the request draws a palette with the pattern's random choices: with a seed and no
 // palette named.

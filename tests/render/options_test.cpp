@@ -80,6 +80,7 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
         {{"--seed", "1", "--webp", "a.webp", "--size", "64x48", "--animation-size", "raw"},
          "--animation-size is not used with --size"},
         {pattern({"--webp", "a.webp"}), "--webp needs a palette"},
+        {{"--seed", "3", "--scale", "52", "--webp", "w.webp"}, "a WebP is at most 16383 pixels"},
     };
     for (const auto &c : cases) {
         const RenderRun run = render(c.arguments);
@@ -103,6 +104,26 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
     const int step = std::stoi(*valueOf(words, "--step"));
     EXPECT_TRUE(step >= 2 && step <= 5) << step;
     EXPECT_EQ(listing(), (std::set<std::string>{"a.bld", "a.plt"}));
+}
+
+// The rule that refuses a WebP too large to make measures the animation as render writes it.
+TEST_F(RenderOptions, TheWebpLimitMeasuresTheAnimationAsWritten) {
+    const std::vector<std::string> sizes[] = {
+        {}, {"--animation-size", "raw"}, {"--size", "50x30"}, {"--scale", "2"}};
+    for (const std::vector<std::string> &size : sizes) {
+        std::vector<std::string> arguments = {"--seed", "8", "--gif", "a.gif"};
+        arguments.insert(arguments.end(), size.begin(), size.end());
+        SCOPED_TRACE(commandLine(arguments));
+        const ParseResult parsed = parseRenderArguments(arguments);
+        ASSERT_TRUE(std::holds_alternative<RenderRequest>(parsed));
+        const PictureSize expected = animationSizeOf(std::get<RenderRequest>(parsed));
+        ASSERT_EQ(render(arguments).code, renderOk);
+        // The GIF's logical screen: width, then height, each 16 bits little-endian.
+        const Bytes gif = bytesOf("a.gif");
+        ASSERT_GE(gif.size(), 10u);
+        EXPECT_EQ(gif[6] | gif[7] << 8, expected.width);
+        EXPECT_EQ(gif[8] | gif[9] << 8, expected.height);
+    }
 }
 
 // --version answers with the installed command's name and the version, whatever else is given,
@@ -253,6 +274,35 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+}
+
+// libwebp makes no picture wider or taller than 16383: the size is known before any drawing.
+TEST(RenderArguments, AWebpLargerThanAWebpCanBeIsRefused) {
+    const std::string limit = "--webp: a WebP is at most 16383 pixels wide and tall, and ";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message; // empty when the request is made
+    } cases[] = {
+        {{"--scale", "51", "--webp", "w.webp"}, ""},
+        {{"--scale", "52", "--webp", "w.webp"},
+         limit + "--scale 52 makes the animation 16640x12480"},
+        {{"--scale", "52", "--animation-size", "raw", "--webp", "w.webp"},
+         limit + "--scale 52 makes the animation 16640x10400"},
+        {{"--scale", "64", "--gif", "g.gif", "--webp", "w.webp"},
+         limit + "--scale 64 makes the animation 20480x15360"},
+        {{"--scale", "64", "--gif", "g.gif"}, ""},
+        {{"--size", "16383x16383", "--webp", "w.webp"}, ""},
+        {{"--size", "16384x2", "--webp", "w.webp"},
+         limit + "--size 16384x2 makes the animation 16384x2"},
+        {{"--size", "2x16384", "--webp", "w.webp"},
+         limit + "--size 2x16384 makes the animation 2x16384"},
+        {{"--size", "16384x16384", "--png", "p.png"}, ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments = {"--seed", "3"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(messageOf(arguments), c.message) << commandLine(arguments);
     }
 }
 
