@@ -8,6 +8,13 @@
 
 namespace {
 
+// The name by which a file name reaches standard output, where the system has one.
+#ifdef _WIN32
+constexpr std::string_view standardOutputName;
+#else
+constexpr std::string_view standardOutputName = "/dev/stdout";
+#endif
+
 // The pieces joined into one string.
 std::string joined(std::initializer_list<std::string_view> pieces) {
     std::string text;
@@ -27,6 +34,35 @@ std::string malformed(const RenderOption &option, std::string_view value) {
         message.append(joined({" (", option.value.expects, ")"}));
     }
     return message;
+}
+
+// "-" stands for standard input or output to many programs, but render would take it for a
+// file's name.
+std::string dashRefused(const RenderOption &option) {
+    const NamedFiles names = option.value.names;
+    std::string message = joined({option.name, ": \"-\" is not standard ",
+                                  names == NamedFiles::read ? "input" : "output",
+                                  " here: write ./- for the name \"-\""});
+    if (names == NamedFiles::written && !standardOutputName.empty()) {
+        message.append(joined({", or ", standardOutputName, " for standard output"}));
+    }
+    return message;
+}
+
+// Why the option cannot take `value` though its reader would: a file name that is an
+// option's (its own value forgotten, as in "--gif --backward") or "-"; nothing when it can.
+std::optional<std::string> refusal(const RenderOption &option, std::string_view value) {
+    if (option.value.names == NamedFiles::none) {
+        return std::nullopt;
+    }
+    if (findOption(value.substr(0, value.find('='))) != nullptr) {
+        return joined({option.name, " needs a file name; ", value, " is an option (./", value,
+                       " names a file of that name)"});
+    }
+    if (value == "-") {
+        return dashRefused(option);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,6 +94,9 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
             value = arguments[++a];
         } else {
             return joined({option->name, " needs a value: ", option->value.name});
+        }
+        if (const auto problem = refusal(*option, value)) {
+            return *problem;
         }
         if (!option->value.read(request, value)) {
             return malformed(*option, value);

@@ -84,12 +84,17 @@ struct Requirement {
     std::string_view because; // "with --from", "without --seed", ...
 };
 
+// The files a value names, if any: files read, a pair of files written (BASE.bld and
+// BASE.plt), or one file written, which a device such as /dev/stdout may stand for.
+enum class NamedFiles { none, read, writtenPair, written };
+
 // How an option reads its value into the request: what a value looks like, and the reading
 // itself (false when the value is malformed).
 struct OptionValue {
     std::string name;    // "N", "RE,IM", "julia|mandel"; empty for an option without a value
     std::string expects; // what a good value is, for messages and help; may be empty
     std::function<bool(RenderRequest &request, std::string_view text)> read;
+    NamedFiles names = NamedFiles::none;
 };
 
 // One command-line option: its name, its value, its help text, and when it is needed.

@@ -81,6 +81,8 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
          "--animation-size is not used with --size"},
         {pattern({"--webp", "a.webp"}), "--webp needs a palette"},
         {{"--seed", "3", "--scale", "52", "--webp", "w.webp"}, "a WebP is at most 16383 pixels"},
+        {{"--seed", "3", "--gif", "--backward"}, "--backward is an option"},
+        {{"--seed", "3", "--out", "-"}, "\"-\" is not standard output"},
     };
     for (const auto &c : cases) {
         const RenderRun run = render(c.arguments);
@@ -104,6 +106,14 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
     const int step = std::stoi(*valueOf(words, "--step"));
     EXPECT_TRUE(step >= 2 && step <= 5) << step;
     EXPECT_EQ(listing(), (std::set<std::string>{"a.bld", "a.plt"}));
+}
+
+// A name that a forgetful or foreign command line would give is refused, but the same file
+// is still named when asked for plainly.
+TEST_F(RenderOptions, NamesLikeOptionsOrADashAreWrittenWhenGivenAsPaths) {
+    const RenderRun run = render({"--seed", "1", "--out", "./--png", "--png", "./-"});
+    ASSERT_EQ(run.code, renderOk) << run.err;
+    EXPECT_EQ(listing(), (std::set<std::string>{"--png.bld", "--png.plt", "-"}));
 }
 
 // The rule that refuses a WebP too large to make measures the animation as render writes it.
@@ -274,6 +284,53 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+}
+
+// A file name that is an option's (its value left out) or "-" (standard input or output to
+// other programs) is refused, with what to write instead.
+TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--seed", "3", "--gif", "--backward"},
+         "--gif needs a file name; --backward is an option (./--backward names a file of that "
+         "name)"},
+        {{"--seed", "3", "--out", "--png", "a.png"},
+         "--out needs a file name; --png is an option (./--png names a file of that name)"},
+        {{"--seed", "3", "--png=--size=64x48"},
+         "--png needs a file name; --size=64x48 is an option (./--size=64x48 names a file of that "
+         "name)"},
+        {{"--seed", "3", "--webp", "--webp"},
+         "--webp needs a file name; --webp is an option (./--webp names a file of that name)"},
+        {{"--seed", "3", "--palette-file", "--out", "a"},
+         "--palette-file needs a file name; --out is an option (./--out names a file of that "
+         "name)"},
+        {{"--from", "--help"},
+         "--from needs a file name; --help is an option (./--help names a file of that name)"},
+        {{"--seed", "3", "--gif", "-"},
+         "--gif: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
+         "for standard output"},
+        {{"--seed", "3", "--png=-"},
+         "--png: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
+         "for standard output"},
+        {{"--seed", "3", "--webp", "-"},
+         "--webp: \"-\" is not standard output here: write ./- for the name \"-\", or "
+         "/dev/stdout for standard output"},
+        {{"--seed", "3", "--out", "-"},
+         "--out: \"-\" is not standard output here: write ./- for the name \"-\""},
+        {{"--from", "-", "--png", "a.png"},
+         "--from: \"-\" is not standard input here: write ./- for the name \"-\""},
+        {{"--seed", "3", "--palette-file", "-", "--out", "a"},
+         "--palette-file: \"-\" is not standard input here: write ./- for the name \"-\""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+    // Names near those are still names.
+    for (const std::string name : {"./--backward", "./-", "--", "-x", "--pngs"}) {
+        EXPECT_EQ(messageOf({"--seed", "3", "--png", name}), "") << name;
     }
 }
 
