@@ -251,11 +251,12 @@ constexpr std::string_view about =
     "allowed, and then that palette file is left as it is.\n"
     "A file name is taken as it is written, but \"-\" is not standard input or output\n"
     "here: it is refused with exit code 2, as is a name that is one of the options\n"
-    "(its value left out). ./- and ./--png name files so called; /dev/stdout is\n"
-    "standard output. Ctrl+C, or any other signal that ends render (SIGTERM, SIGHUP,\n"
-    "SIGQUIT, SIGPIPE from a closed pipe, SIGUSR1, SIGALRM...), removes the temporary\n"
-    "files of the files being written; those of a run killed outright (SIGKILL) go\n"
-    "with the next run to the same file.\n";
+    "(its value left out) or any value that ends in a carriage return (a command file\n"
+    "with Windows line endings). ./- and ./--png name files so called; /dev/stdout\n"
+    "is standard output. Ctrl+C, or any other signal that ends render (SIGTERM,\n"
+    "SIGHUP, SIGQUIT, SIGPIPE from a closed pipe, SIGUSR1, SIGALRM...), removes the\n"
+    "temporary files of the files being written; those of a run killed outright\n"
+    "(SIGKILL) go with the next run to the same file.\n";
 
 // The words of `text` on lines of at most `width` characters, each line indented.
 std::string wrapped(std::string_view text, std::string_view indent, std::size_t width) {

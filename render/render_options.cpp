@@ -36,6 +36,18 @@ std::string malformed(const RenderOption &option, std::string_view value) {
     return message;
 }
 
+// A command saved with Windows line endings and run by a POSIX shell keeps a carriage return
+// at the end of each line's last word, which would end up in a file's name.
+bool endsInCarriageReturn(std::string_view word) {
+    return word.ends_with('\r');
+}
+
+std::string windowsLineEnding(std::string_view named, std::string_view what) {
+    return joined({named, ": the ", what,
+                   " ends in a carriage return: the command's file has Windows line endings "
+                   "(convert it with dos2unix)"});
+}
+
 // "-" stands for standard input or output to many programs, but render would take it for a
 // file's name.
 std::string dashRefused(const RenderOption &option) {
@@ -49,10 +61,15 @@ std::string dashRefused(const RenderOption &option) {
     return message;
 }
 
-// Why the option cannot take `value` though its reader would: a file name that is an
-// option's (its own value forgotten, as in "--gif --backward") or "-"; nothing when it can.
+// Why the option cannot take `value` though its reader would: a value whose line has Windows
+// line endings, or a file name that is an option's (its own value forgotten, as in
+// "--gif --backward") or "-"; nothing when it can.
 std::optional<std::string> refusal(const RenderOption &option, std::string_view value) {
-    if (option.value.names == NamedFiles::none) {
+    const bool namesFiles = option.value.names != NamedFiles::none;
+    if (endsInCarriageReturn(value)) {
+        return windowsLineEnding(option.name, namesFiles ? "name" : "value");
+    }
+    if (!namesFiles) {
         return std::nullopt;
     }
     if (findOption(value.substr(0, value.find('='))) != nullptr) {
@@ -75,6 +92,9 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
         // --name value, or --name=value.
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
+        if (endsInCarriageReturn(name)) {
+            return windowsLineEnding(name.substr(0, name.size() - 1), "word");
+        }
         const RenderOption *option = word.starts_with("--") ? findOption(name) : nullptr;
         if (option == nullptr) {
             return word.starts_with("-") ? joined({"unknown option ", quoted(name)})

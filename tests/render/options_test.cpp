@@ -83,6 +83,7 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
         {{"--seed", "3", "--scale", "52", "--webp", "w.webp"}, "a WebP is at most 16383 pixels"},
         {{"--seed", "3", "--gif", "--backward"}, "--backward is an option"},
         {{"--seed", "3", "--out", "-"}, "\"-\" is not standard output"},
+        {{"--seed", "3", "--out", "a\r"}, "Windows line endings"},
     };
     for (const auto &c : cases) {
         const RenderRun run = render(c.arguments);
@@ -287,9 +288,12 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
     }
 }
 
-// A file name that is an option's (its value left out) or "-" (standard input or output to
-// other programs) is refused, with what to write instead.
+// A file name that is an option's (its value left out), "-" (standard input or output to
+// other programs) or any value ending in a carriage return (a command file with Windows line
+// endings) is refused, with what to write instead.
 TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
+    const std::string windows = "ends in a carriage return: the command's file has Windows line "
+                                "endings (convert it with dos2unix)";
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -324,12 +328,19 @@ TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
          "--from: \"-\" is not standard input here: write ./- for the name \"-\""},
         {{"--seed", "3", "--palette-file", "-", "--out", "a"},
          "--palette-file: \"-\" is not standard input here: write ./- for the name \"-\""},
+        {{"--seed", "3", "--out", "tivoln0\r"}, "--out: the name " + windows},
+        {{"--seed", "3", "--png=a.png\r"}, "--png: the name " + windows},
+        {{"--seed", "3", "--gif", "-\r"}, "--gif: the name " + windows},
+        {{"--seed", "3\r", "--out", "a"}, "--seed: the value " + windows},
+        {{"--seed", "3", "--kind=julia\r"}, "--kind: the value " + windows},
+        {{"--seed", "3", "--out", "a", "--backward\r"}, "--backward: the word " + windows},
+        {{"--seed", "3", "--out", "a", "stray\r"}, "stray: the word " + windows},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(messageOf(c.arguments), c.message);
     }
     // Names near those are still names.
-    for (const std::string name : {"./--backward", "./-", "--", "-x", "--pngs"}) {
+    for (const std::string name : {"./--backward", "./-", "--", "-x", "--pngs", "a\rb"}) {
         EXPECT_EQ(messageOf({"--seed", "3", "--png", name}), "") << name;
     }
 }
