@@ -25,7 +25,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 }
 
 std::string quoted(std::string_view text) {
-    return joined({"\"", text, "\""});
+    return joined({"\"", shortened(text), "\""});
 }
 
 std::string malformed(const RenderOption &option, std::string_view value) {
@@ -73,8 +73,8 @@ std::optional<std::string> refusal(const RenderOption &option, std::string_view 
         return std::nullopt;
     }
     if (findOption(value.substr(0, value.find('='))) != nullptr) {
-        return joined({option.name, " needs a file name; ", value, " is an option (./", value,
-                       " names a file of that name)"});
+        return joined({option.name, " needs a file name; ", shortened(value), " is an option (./",
+                       shortened(value), " names a file of that name)"});
     }
     if (value == "-") {
         return dashRefused(option);
@@ -83,6 +83,19 @@ std::optional<std::string> refusal(const RenderOption &option, std::string_view 
 }
 
 } // namespace
+
+std::string shortened(std::string_view text) {
+    constexpr std::size_t shownCharacters = 60;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // Every byte but a UTF-8 continuation byte begins a character, so no character is cut.
+        const bool begins = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (begins && characters++ == shownCharacters) {
+            return joined({text.substr(0, at), "…"});
+        }
+    }
+    return std::string(text);
+}
 
 ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
     RenderRequest request;
@@ -93,7 +106,7 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
         if (endsInCarriageReturn(name)) {
-            return windowsLineEnding(name.substr(0, name.size() - 1), "word");
+            return windowsLineEnding(shortened(name.substr(0, name.size() - 1)), "word");
         }
         const RenderOption *option = word.starts_with("--") ? findOption(name) : nullptr;
         if (option == nullptr) {

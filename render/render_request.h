@@ -113,6 +113,10 @@ const RenderOption *findOption(std::string_view name);
 // The option as the usage writes it: "--seed N", "--backward".
 std::string withValueName(const RenderOption &option);
 
+// A user's value or file name as a message shows it: its first 60 characters and "…" when it
+// is longer, so that a runaway argument cannot flood the terminal.
+std::string shortened(std::string_view text);
+
 // The request, or a one-line message naming the option that is missing or malformed.
 using ParseResult = std::variant<RenderRequest, std::string>;
 ParseResult parseRenderArguments(const std::vector<std::string> &arguments);

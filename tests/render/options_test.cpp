@@ -137,6 +137,31 @@ TEST_F(RenderOptions, TheWebpLimitMeasuresTheAnimationAsWritten) {
     }
 }
 
+// A runaway argument (a file's contents pasted in) shows only its beginning in any message.
+TEST_F(RenderOptions, ALongValueIsShortenedInEveryMessage) {
+    const std::string huge(120'000, 'x');
+    const std::string shown = std::string(60, 'x') + "…";
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+    } cases[] = {
+        {{"--seed", huge}, renderUsageError},
+        {{huge}, renderUsageError},
+        {{"--seed", "1", "--out", "a", "--step=" + huge}, renderUsageError},
+        {{"--seed", "1", "--png", huge}, renderWriteFailed},
+        {{"--seed", "1", "--palette-file", huge, "--out", "a"}, renderUsageError},
+        {{"--from", huge, "--png", "a.png"}, renderUsageError},
+    };
+    for (const auto &c : cases) {
+        const RenderRun run = render(c.arguments);
+        EXPECT_EQ(run.code, c.code) << run.err.substr(0, 100);
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err.substr(0, 100);
+        EXPECT_LT(run.err.size(), 200u) << run.err.substr(0, 100);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(listing().empty());
+}
+
 // --version answers with the installed command's name and the version, whatever else is given,
 // and writes nothing.
 TEST_F(RenderOptions, TheVersionIsOneLineAndWritesNothing) {
@@ -371,6 +396,36 @@ TEST(RenderArguments, AWebpLargerThanAWebpCanBeIsRefused) {
         std::vector<std::string> arguments = {"--seed", "3"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         EXPECT_EQ(messageOf(arguments), c.message) << commandLine(arguments);
+    }
+}
+
+std::string repeated(const std::string &text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Characters, not bytes, are counted, so that no UTF-8 character is cut; a byte that is not
+// UTF-8 counts as one.
+TEST(RenderArguments, AShortenedValueKeepsItsFirstSixtyCharactersWhole) {
+    const std::string x59(59, 'x');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {x59 + "y", x59 + "y"},
+        {x59 + "yz", x59 + "y…"},
+        {x59 + "é", x59 + "é"},
+        {x59 + "éz", x59 + "é…"},
+        {repeated("🎨", 60), repeated("🎨", 60)},
+        {repeated("🎨", 61), repeated("🎨", 60) + "…"},
+        {std::string(61, '\xFF'), std::string(60, '\xFF') + "…"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(shortened(c.text), c.shown) << c.text;
     }
 }
 
