@@ -105,21 +105,25 @@ OptionValue realPair(std::optional<double> RenderRequest::*first,
             }};
 }
 
-OptionValue fileName(std::optional<std::string> RenderRequest::*field, std::string_view valueName) {
+OptionValue fileName(std::optional<std::string> RenderRequest::*field, NamedFiles names,
+                     std::string_view valueName) {
     return {std::string(valueName), "a file name",
             [=](RenderRequest &request, std::string_view text) {
                 return readName(request.*field, text);
-            }};
+            },
+            names};
 }
 
 // BASE names the pair's files, so it needs a name of its own after its folder: "sub/", "."
 // or ".." would make hidden files named only by their extension.
 OptionValue baseName(std::optional<std::string> RenderRequest::*field) {
-    return {
-        "BASE", "a file name, not a folder", [=](RenderRequest &request, std::string_view text) {
-            const std::string base = host_files::lastName(std::string(text));
-            return base != "." && base != ".." && !base.empty() && readName(request.*field, text);
-        }};
+    return {"BASE", "a file name, not a folder",
+            [=](RenderRequest &request, std::string_view text) {
+                const std::string base = host_files::lastName(std::string(text));
+                return base != "." && base != ".." && !base.empty() &&
+                       readName(request.*field, text);
+            },
+            NamedFiles::writtenPair};
 }
 
 OptionValue pictureSize(std::optional<PictureSize> RenderRequest::*field, int largest) {

@@ -75,8 +75,8 @@ OptionValue realsOf(std::optional<Value> RenderRequest::*field,
             }};
 }
 
-// Any name but the empty one, taken as it is written.
-OptionValue fileName(std::optional<std::string> RenderRequest::*field,
+// Any name but the empty one, taken as it is written, of the files `names` says.
+OptionValue fileName(std::optional<std::string> RenderRequest::*field, NamedFiles names,
                      std::string_view valueName = "FILE");
 
 // A name for the files of a saved pair: BASE.bld and BASE.plt.

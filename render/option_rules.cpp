@@ -9,6 +9,16 @@ bool animates(const RenderRequest &request) {
     return request.gif || request.webp;
 }
 
+PictureSize animationSizeOf(const RenderRequest &request) {
+    if (request.size) {
+        return *request.size;
+    }
+    const int scale = request.scale.value_or(1);
+    const int height = screenHeight * scale;
+    return {screenWidth * scale,
+            request.animationSize == AnimationSize::raw ? height : height * 6 / 5};
+}
+
 bool drawsFineGrid(const RenderRequest &request) {
     return request.size || request.scale.value_or(1) > 1;
 }
@@ -25,6 +35,23 @@ constexpr Requirement mustGive{Need::required, {}};
 constexpr Requirement mayGive{Need::optional, {}};
 constexpr Requirement unusedWithFrom{Need::unused, "with --from"};
 constexpr Requirement withoutAnimation{Need::unused, "without --gif or --webp"};
+
+std::string sizeText(PictureSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// libwebp refuses a larger picture only once every frame is made, which at --scale 52 takes
+// seconds and gigabytes: the size is known from the options alone.
+std::optional<std::string> webpTooLarge(const RenderRequest &r) {
+    const PictureSize size = animationSizeOf(r);
+    if (!r.webp || (size.width <= largestWebpSide && size.height <= largestWebpSide)) {
+        return std::nullopt;
+    }
+    const std::string madeBy =
+        r.size ? "--size " + sizeText(*r.size) : "--scale " + std::to_string(r.scale.value_or(1));
+    return "--webp: a WebP is at most " + std::to_string(largestWebpSide) +
+           " pixels wide and tall, and " + madeBy + " makes the animation " + sizeText(size);
+}
 
 } // namespace
 
@@ -127,7 +154,7 @@ Requirement forScale(const RenderRequest &r) {
 }
 
 // Every required option given, no option given that the others leave unused, at most one
-// way of naming the palette, and a palette for a PNG.
+// way of naming the palette, a palette for a PNG, and a WebP of a size a WebP can have.
 std::optional<std::string> brokenRule(const std::vector<RenderOption> &options,
                                       const RenderRequest &request,
                                       const std::set<std::string_view> &given) {
@@ -153,7 +180,7 @@ std::optional<std::string> brokenRule(const std::vector<RenderOption> &options,
         return std::string(request.gif ? "--gif" : "--webp") +
                " needs a palette: --palette N or --palette-file FILE";
     }
-    return std::nullopt;
+    return webpTooLarge(request);
 }
 
 } // namespace option_rules

@@ -12,6 +12,9 @@
 
 namespace option_rules {
 
+// libwebp makes no picture wider or taller than this (its WEBP_MAX_DIMENSION).
+constexpr int largestWebpSide = 16383;
+
 // Each option's requirement, given the request the other options make.
 Requirement always(const RenderRequest &request);
 // A setting of the pattern to draw: not with --from.

@@ -83,7 +83,7 @@ std::vector<RenderOption> optionTable() {
          "also write BASE.plt with palette N (0..93; other numbers give palette 91); with "
          "--seed the palette is then not drawn",
          forDrawing},
-        {"--palette-file", fileName(&R::paletteFile),
+        {"--palette-file", fileName(&R::paletteFile, NamedFiles::read),
          "also write BASE.plt with the colours of the saved palette file FILE", forDrawing},
         {"--auto-palette", flag(&R::autoPalette),
          "with --seed: draw the palette number from 0 to 89 as the generator's automatic "
@@ -97,7 +97,7 @@ std::vector<RenderOption> optionTable() {
          "write the picture to BASE.bld, and its palette to BASE.plt (existing files are "
          "replaced); not needed with --png",
          forOut},
-        {"--png", fileName(&R::png),
+        {"--png", fileName(&R::png, NamedFiles::written),
          "also write the picture as a paletted PNG (an existing file is replaced); needs a "
          "palette",
          forPng},
@@ -107,14 +107,16 @@ std::vector<RenderOption> optionTable() {
          "both are K times as wide and tall, so 4:3 at large scales makes very large files (at "
          "64 a PNG of 102400x76800)",
          forPngSize},
-        {"--gif", fileName(&R::gif),
+        {"--gif", fileName(&R::gif, NamedFiles::written),
          "also write the picture as an animated GIF that loops for ever (an existing file is "
          "replaced); needs a palette. Each frame carries its own 256 colours, widened as the "
          "PNG's",
          always},
-        {"--webp", fileName(&R::webp),
+        {"--webp", fileName(&R::webp, NamedFiles::written),
          "also write the animation as a lossless animated WebP that loops for ever (an existing "
-         "file is replaced); needs a palette",
+         "file is replaced; a WebP is at most " +
+             std::to_string(largestWebpSide) + " pixels wide and tall, so --scale " +
+             std::to_string(largestWebpSide / screenWidth) + " at most); needs a palette",
          always},
         {"--animate",
          choice(&R::animate,
@@ -155,7 +157,7 @@ std::vector<RenderOption> optionTable() {
          "320x200 screen); the PNG, GIF and WebP are written. A picture whose 4:3 cover is "
          "larger than 19520x14640 (--scale 61) adds no detail to a window 0.3 wide",
          forDrawing},
-        {"--from", fileName(&R::from, "BASE"),
+        {"--from", fileName(&R::from, NamedFiles::read, "BASE"),
          "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
          "that is short, too long or wrongly headed is turned as the viewer shows it (missing "
          "bytes as zeros) and named on standard error",
@@ -246,10 +248,15 @@ constexpr std::string_view about =
     "replaced; a folder is refused (\"is a directory\"). An output that is one of the\n"
     "files read (the pair of --from, --palette-file) or another output of the run is\n"
     "refused with exit code 2; only --palette-file BASE.plt with --out BASE is\n"
-    "allowed, and then that palette file is left as it is. Ctrl+C, or any other\n"
-    "signal that ends render (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE from a closed pipe,\n"
-    "SIGUSR1, SIGALRM...), removes the temporary files of the files being written;\n"
-    "those of a run killed outright (SIGKILL) go with the next run to the same file.\n";
+    "allowed, and then that palette file is left as it is.\n"
+    "A file name is taken as it is written, but \"-\" is not standard input or output\n"
+    "here: it is refused with exit code 2, as is a name that is one of the options\n"
+    "(its value left out) or any value that ends in a carriage return (a command file\n"
+    "with Windows line endings). ./- and ./--png name files so called; /dev/stdout\n"
+    "is standard output. Ctrl+C, or any other signal that ends render (SIGTERM,\n"
+    "SIGHUP, SIGQUIT, SIGPIPE from a closed pipe, SIGUSR1, SIGALRM...), removes the\n"
+    "temporary files of the files being written; those of a run killed outright\n"
+    "(SIGKILL) go with the next run to the same file.\n";
 
 // The words of `text` on lines of at most `width` characters, each line indented.
 std::string wrapped(std::string_view text, std::string_view indent, std::size_t width) {

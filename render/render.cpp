@@ -43,7 +43,7 @@ std::optional<std::string> writeAll(RunOutputs &files) {
     if (result.ok()) {
         return std::nullopt;
     }
-    return "cannot write " + failed + ": " + result.reason();
+    return "cannot write " + shortened(failed) + ": " + result.reason();
 }
 
 // A file the run reads or writes, with the words that named it, for messages.
@@ -57,12 +57,13 @@ std::vector<RunFile> inputsOf(const RenderRequest &request) {
     if (request.from) {
         for (const std::string_view extension : {".plt", ".bld"}) {
             const std::string name = pairFileName(*request.from, extension);
-            inputs.push_back({name, "the input " + name + " of --from " + *request.from});
+            inputs.push_back(
+                {name, "the input " + shortened(name) + " of --from " + shortened(*request.from)});
         }
     }
     if (request.paletteFile) {
         inputs.push_back(
-            {*request.paletteFile, "the input --palette-file " + *request.paletteFile});
+            {*request.paletteFile, "the input --palette-file " + shortened(*request.paletteFile)});
     }
     return inputs;
 }
@@ -78,19 +79,19 @@ bool paletteWrittenOntoItself(const RenderRequest &request) {
 std::vector<RunFile> outputsOf(const RenderRequest &request) {
     std::vector<RunFile> outputs;
     if (request.out) {
-        outputs.push_back({*request.out + ".bld", "--out " + *request.out});
+        outputs.push_back({*request.out + ".bld", "--out " + shortened(*request.out)});
         if (hasPalette(request) && !paletteWrittenOntoItself(request)) {
-            outputs.push_back({*request.out + ".plt", "--out " + *request.out});
+            outputs.push_back({*request.out + ".plt", "--out " + shortened(*request.out)});
         }
     }
     if (request.png) {
-        outputs.push_back({*request.png, "--png " + *request.png});
+        outputs.push_back({*request.png, "--png " + shortened(*request.png)});
     }
     if (request.gif) {
-        outputs.push_back({*request.gif, "--gif " + *request.gif});
+        outputs.push_back({*request.gif, "--gif " + shortened(*request.gif)});
     }
     if (request.webp) {
-        outputs.push_back({*request.webp, "--webp " + *request.webp});
+        outputs.push_back({*request.webp, "--webp " + shortened(*request.webp)});
     }
     return outputs;
 }
@@ -116,7 +117,7 @@ std::optional<std::string> sameFileTwice(const RenderRequest &request) {
         for (std::size_t other = 0; other < o; ++other) {
             if (sameFile(outputs[o].name, outputs[other].name)) {
                 return outputs[other].namedBy + " and " + outputs[o].namedBy +
-                       " both write the file " + outputs[o].name;
+                       " both write the file " + shortened(outputs[o].name);
             }
         }
     }
@@ -139,7 +140,8 @@ int fail(std::ostream &err, int code, const std::string &message) {
 int unreadable(std::ostream &err, const std::string &notFound, const std::string &name) {
     const std::string reason = readFailure();
     return fail(err, renderUsageError,
-                reason.empty() ? notFound + ": " + name : "cannot read " + name + ": " + reason);
+                reason.empty() ? notFound + ": " + shortened(name)
+                               : "cannot read " + shortened(name) + ": " + reason);
 }
 
 // A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
@@ -222,7 +224,7 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     progress.clear();
     if (!written.ok()) {
         return fail(err, renderWriteFailed,
-                    "cannot write " + *request.png + ": " + written.reason());
+                    "cannot write " + shortened(*request.png) + ": " + written.reason());
     }
     if (!made) {
         return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");

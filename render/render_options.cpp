@@ -8,6 +8,13 @@
 
 namespace {
 
+// The name by which a file name reaches standard output, where the system has one.
+#ifdef _WIN32
+constexpr std::string_view standardOutputName;
+#else
+constexpr std::string_view standardOutputName = "/dev/stdout";
+#endif
+
 // The pieces joined into one string.
 std::string joined(std::initializer_list<std::string_view> pieces) {
     std::string text;
@@ -18,7 +25,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 }
 
 std::string quoted(std::string_view text) {
-    return joined({"\"", text, "\""});
+    return joined({"\"", shortened(text), "\""});
 }
 
 std::string malformed(const RenderOption &option, std::string_view value) {
@@ -29,7 +36,66 @@ std::string malformed(const RenderOption &option, std::string_view value) {
     return message;
 }
 
+// A command saved with Windows line endings and run by a POSIX shell keeps a carriage return
+// at the end of each line's last word, which would end up in a file's name.
+bool endsInCarriageReturn(std::string_view word) {
+    return word.ends_with('\r');
+}
+
+std::string windowsLineEnding(std::string_view named, std::string_view what) {
+    return joined({named, ": the ", what,
+                   " ends in a carriage return: the command's file has Windows line endings "
+                   "(convert it with dos2unix)"});
+}
+
+// "-" stands for standard input or output to many programs, but render would take it for a
+// file's name.
+std::string dashRefused(const RenderOption &option) {
+    const NamedFiles names = option.value.names;
+    std::string message = joined({option.name, ": \"-\" is not standard ",
+                                  names == NamedFiles::read ? "input" : "output",
+                                  " here: write ./- for the name \"-\""});
+    if (names == NamedFiles::written && !standardOutputName.empty()) {
+        message.append(joined({", or ", standardOutputName, " for standard output"}));
+    }
+    return message;
+}
+
+// Why the option cannot take `value` though its reader would: a value whose line has Windows
+// line endings, or a file name that is an option's (its own value forgotten, as in
+// "--gif --backward") or "-"; nothing when it can.
+std::optional<std::string> refusal(const RenderOption &option, std::string_view value) {
+    const bool namesFiles = option.value.names != NamedFiles::none;
+    if (endsInCarriageReturn(value)) {
+        return windowsLineEnding(option.name, namesFiles ? "name" : "value");
+    }
+    if (!namesFiles) {
+        return std::nullopt;
+    }
+    if (findOption(value.substr(0, value.find('='))) != nullptr) {
+        return joined({option.name, " needs a file name; ", shortened(value), " is an option (./",
+                       shortened(value), " names a file of that name)"});
+    }
+    if (value == "-") {
+        return dashRefused(option);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string shortened(std::string_view text) {
+    constexpr std::size_t shownCharacters = 60;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // Every byte but a UTF-8 continuation byte begins a character, so no character is cut.
+        const bool begins = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (begins && characters++ == shownCharacters) {
+            return joined({text.substr(0, at), "…"});
+        }
+    }
+    return std::string(text);
+}
 
 ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
     RenderRequest request;
@@ -39,6 +105,9 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
         // --name value, or --name=value.
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
+        if (endsInCarriageReturn(name)) {
+            return windowsLineEnding(shortened(name.substr(0, name.size() - 1)), "word");
+        }
         const RenderOption *option = word.starts_with("--") ? findOption(name) : nullptr;
         if (option == nullptr) {
             return word.starts_with("-") ? joined({"unknown option ", quoted(name)})
@@ -58,6 +127,9 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
             value = arguments[++a];
         } else {
             return joined({option->name, " needs a value: ", option->value.name});
+        }
+        if (const auto problem = refusal(*option, value)) {
+            return *problem;
         }
         if (!option->value.read(request, value)) {
             return malformed(*option, value);

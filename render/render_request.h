@@ -66,6 +66,9 @@ bool drawsFineGrid(const RenderRequest &request);
 
 // Whether a GIF or a WebP is asked for.
 bool animates(const RenderRequest &request);
+// The animations' size in pixels: --size exactly, else the screen's times --scale, its rows
+// stretched 5 to 6 unless --animation-size raw.
+PictureSize animationSizeOf(const RenderRequest &request);
 
 // Whether the request draws a palette with the pattern's random choices: with a seed and no
 // palette named.
@@ -81,12 +84,17 @@ struct Requirement {
     std::string_view because; // "with --from", "without --seed", ...
 };
 
+// The files a value names, if any: files read, a pair of files written (BASE.bld and
+// BASE.plt), or one file written, which a device such as /dev/stdout may stand for.
+enum class NamedFiles { none, read, writtenPair, written };
+
 // How an option reads its value into the request: what a value looks like, and the reading
 // itself (false when the value is malformed).
 struct OptionValue {
     std::string name;    // "N", "RE,IM", "julia|mandel"; empty for an option without a value
     std::string expects; // what a good value is, for messages and help; may be empty
     std::function<bool(RenderRequest &request, std::string_view text)> read;
+    NamedFiles names = NamedFiles::none;
 };
 
 // One command-line option: its name, its value, its help text, and when it is needed.
@@ -104,6 +112,10 @@ const std::vector<RenderOption> &renderOptions();
 const RenderOption *findOption(std::string_view name);
 // The option as the usage writes it: "--seed N", "--backward".
 std::string withValueName(const RenderOption &option);
+
+// A user's value or file name as a message shows it: its first 60 characters and "…" when it
+// is longer, so that a runaway argument cannot flood the terminal.
+std::string shortened(std::string_view text);
 
 // The request, or a one-line message naming the option that is missing or malformed.
 using ParseResult = std::variant<RenderRequest, std::string>;

@@ -99,4 +99,30 @@ TEST_F(GeneratorRecord, TheSavedCommandWritesTheSavedPairAgain) {
     }
 }
 
+// A record converted to Windows line endings and run with sh keeps a carriage return at the
+// end of its last word: render refuses it rather than write a second pair under that name.
+TEST_F(GeneratorRecord, ARecordWithWindowsLineEndingsIsRefused) {
+    HeadlessMachine m;
+    m.type("S", 500'000);
+    m.type("\x1b", 1'500'000);
+    ASSERT_EQ(runProgram(m, {"D0"}, runGenerator), 0);
+    const std::set<std::string> saved = {"tivoln0.bld", "tivoln0.plt", "tivoln0.txt"};
+    ASSERT_EQ(listing(), saved);
+    std::string line = textOf("tivoln0.txt");
+    ASSERT_TRUE(line.ends_with("\n"));
+    line.back() = '\r';
+    line += '\n';
+
+    const std::vector<std::string> words = argumentsOf(line);
+    ASSERT_TRUE(words.back().ends_with('\r')) << "as sh splits the line";
+    const RenderRun run = render(words);
+    EXPECT_EQ(run.code, renderUsageError);
+    EXPECT_NE(run.err.find("ends in a carriage return: the command's file has Windows line "
+                           "endings (convert it with dos2unix)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(listing(), saved);
+}
+
 } // namespace

@@ -80,6 +80,10 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
         {{"--seed", "1", "--webp", "a.webp", "--size", "64x48", "--animation-size", "raw"},
          "--animation-size is not used with --size"},
         {pattern({"--webp", "a.webp"}), "--webp needs a palette"},
+        {{"--seed", "3", "--scale", "52", "--webp", "w.webp"}, "a WebP is at most 16383 pixels"},
+        {{"--seed", "3", "--gif", "--backward"}, "--backward is an option"},
+        {{"--seed", "3", "--out", "-"}, "\"-\" is not standard output"},
+        {{"--seed", "3", "--out", "a\r"}, "Windows line endings"},
     };
     for (const auto &c : cases) {
         const RenderRun run = render(c.arguments);
@@ -103,6 +107,59 @@ TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
     const int step = std::stoi(*valueOf(words, "--step"));
     EXPECT_TRUE(step >= 2 && step <= 5) << step;
     EXPECT_EQ(listing(), (std::set<std::string>{"a.bld", "a.plt"}));
+}
+
+// A name that a forgetful or foreign command line would give is refused, but the same file
+// is still named when asked for plainly.
+TEST_F(RenderOptions, NamesLikeOptionsOrADashAreWrittenWhenGivenAsPaths) {
+    const RenderRun run = render({"--seed", "1", "--out", "./--png", "--png", "./-"});
+    ASSERT_EQ(run.code, renderOk) << run.err;
+    EXPECT_EQ(listing(), (std::set<std::string>{"--png.bld", "--png.plt", "-"}));
+}
+
+// The rule that refuses a WebP too large to make measures the animation as render writes it.
+TEST_F(RenderOptions, TheWebpLimitMeasuresTheAnimationAsWritten) {
+    const std::vector<std::string> sizes[] = {
+        {}, {"--animation-size", "raw"}, {"--size", "50x30"}, {"--scale", "2"}};
+    for (const std::vector<std::string> &size : sizes) {
+        std::vector<std::string> arguments = {"--seed", "8", "--gif", "a.gif"};
+        arguments.insert(arguments.end(), size.begin(), size.end());
+        SCOPED_TRACE(commandLine(arguments));
+        const ParseResult parsed = parseRenderArguments(arguments);
+        ASSERT_TRUE(std::holds_alternative<RenderRequest>(parsed));
+        const PictureSize expected = animationSizeOf(std::get<RenderRequest>(parsed));
+        ASSERT_EQ(render(arguments).code, renderOk);
+        // The GIF's logical screen: width, then height, each 16 bits little-endian.
+        const Bytes gif = bytesOf("a.gif");
+        ASSERT_GE(gif.size(), 10u);
+        EXPECT_EQ(gif[6] | gif[7] << 8, expected.width);
+        EXPECT_EQ(gif[8] | gif[9] << 8, expected.height);
+    }
+}
+
+// A runaway argument (a file's contents pasted in) shows only its beginning in any message.
+TEST_F(RenderOptions, ALongValueIsShortenedInEveryMessage) {
+    const std::string huge(120'000, 'x');
+    const std::string shown = std::string(60, 'x') + "…";
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+    } cases[] = {
+        {{"--seed", huge}, renderUsageError},
+        {{huge}, renderUsageError},
+        {{"--seed", "1", "--out", "a", "--step=" + huge}, renderUsageError},
+        {{"--seed", "1", "--png", huge}, renderWriteFailed},
+        {{"--seed", "1", "--palette-file", huge, "--out", "a"}, renderUsageError},
+        {{"--from", huge, "--png", "a.png"}, renderUsageError},
+    };
+    for (const auto &c : cases) {
+        const RenderRun run = render(c.arguments);
+        EXPECT_EQ(run.code, c.code) << run.err.substr(0, 100);
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err.substr(0, 100);
+        EXPECT_LT(run.err.size(), 200u) << run.err.substr(0, 100);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(listing().empty());
 }
 
 // --version answers with the installed command's name and the version, whatever else is given,
@@ -253,6 +310,122 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+}
+
+// A file name that is an option's (its value left out), "-" (standard input or output to
+// other programs) or any value ending in a carriage return (a command file with Windows line
+// endings) is refused, with what to write instead.
+TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
+    const std::string windows = "ends in a carriage return: the command's file has Windows line "
+                                "endings (convert it with dos2unix)";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--seed", "3", "--gif", "--backward"},
+         "--gif needs a file name; --backward is an option (./--backward names a file of that "
+         "name)"},
+        {{"--seed", "3", "--out", "--png", "a.png"},
+         "--out needs a file name; --png is an option (./--png names a file of that name)"},
+        {{"--seed", "3", "--png=--size=64x48"},
+         "--png needs a file name; --size=64x48 is an option (./--size=64x48 names a file of that "
+         "name)"},
+        {{"--seed", "3", "--webp", "--webp"},
+         "--webp needs a file name; --webp is an option (./--webp names a file of that name)"},
+        {{"--seed", "3", "--palette-file", "--out", "a"},
+         "--palette-file needs a file name; --out is an option (./--out names a file of that "
+         "name)"},
+        {{"--from", "--help"},
+         "--from needs a file name; --help is an option (./--help names a file of that name)"},
+        {{"--seed", "3", "--gif", "-"},
+         "--gif: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
+         "for standard output"},
+        {{"--seed", "3", "--png=-"},
+         "--png: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
+         "for standard output"},
+        {{"--seed", "3", "--webp", "-"},
+         "--webp: \"-\" is not standard output here: write ./- for the name \"-\", or "
+         "/dev/stdout for standard output"},
+        {{"--seed", "3", "--out", "-"},
+         "--out: \"-\" is not standard output here: write ./- for the name \"-\""},
+        {{"--from", "-", "--png", "a.png"},
+         "--from: \"-\" is not standard input here: write ./- for the name \"-\""},
+        {{"--seed", "3", "--palette-file", "-", "--out", "a"},
+         "--palette-file: \"-\" is not standard input here: write ./- for the name \"-\""},
+        {{"--seed", "3", "--out", "tivoln0\r"}, "--out: the name " + windows},
+        {{"--seed", "3", "--png=a.png\r"}, "--png: the name " + windows},
+        {{"--seed", "3", "--gif", "-\r"}, "--gif: the name " + windows},
+        {{"--seed", "3\r", "--out", "a"}, "--seed: the value " + windows},
+        {{"--seed", "3", "--kind=julia\r"}, "--kind: the value " + windows},
+        {{"--seed", "3", "--out", "a", "--backward\r"}, "--backward: the word " + windows},
+        {{"--seed", "3", "--out", "a", "stray\r"}, "stray: the word " + windows},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(messageOf(c.arguments), c.message);
+    }
+    // Names near those are still names.
+    for (const std::string name : {"./--backward", "./-", "--", "-x", "--pngs", "a\rb"}) {
+        EXPECT_EQ(messageOf({"--seed", "3", "--png", name}), "") << name;
+    }
+}
+
+// libwebp makes no picture wider or taller than 16383: the size is known before any drawing.
+TEST(RenderArguments, AWebpLargerThanAWebpCanBeIsRefused) {
+    const std::string limit = "--webp: a WebP is at most 16383 pixels wide and tall, and ";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message; // empty when the request is made
+    } cases[] = {
+        {{"--scale", "51", "--webp", "w.webp"}, ""},
+        {{"--scale", "52", "--webp", "w.webp"},
+         limit + "--scale 52 makes the animation 16640x12480"},
+        {{"--scale", "52", "--animation-size", "raw", "--webp", "w.webp"},
+         limit + "--scale 52 makes the animation 16640x10400"},
+        {{"--scale", "64", "--gif", "g.gif", "--webp", "w.webp"},
+         limit + "--scale 64 makes the animation 20480x15360"},
+        {{"--scale", "64", "--gif", "g.gif"}, ""},
+        {{"--size", "16383x16383", "--webp", "w.webp"}, ""},
+        {{"--size", "16384x2", "--webp", "w.webp"},
+         limit + "--size 16384x2 makes the animation 16384x2"},
+        {{"--size", "2x16384", "--webp", "w.webp"},
+         limit + "--size 2x16384 makes the animation 2x16384"},
+        {{"--size", "16384x16384", "--png", "p.png"}, ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments = {"--seed", "3"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(messageOf(arguments), c.message) << commandLine(arguments);
+    }
+}
+
+std::string repeated(const std::string &text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Characters, not bytes, are counted, so that no UTF-8 character is cut; a byte that is not
+// UTF-8 counts as one.
+TEST(RenderArguments, AShortenedValueKeepsItsFirstSixtyCharactersWhole) {
+    const std::string x59(59, 'x');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {x59 + "y", x59 + "y"},
+        {x59 + "yz", x59 + "y…"},
+        {x59 + "é", x59 + "é"},
+        {x59 + "éz", x59 + "é…"},
+        {repeated("🎨", 60), repeated("🎨", 60)},
+        {repeated("🎨", 61), repeated("🎨", 60) + "…"},
+        {std::string(61, '\xFF'), std::string(60, '\xFF') + "…"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(shortened(c.text), c.shown) << c.text;
     }
 }
 
