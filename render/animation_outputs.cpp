@@ -55,10 +55,10 @@ std::optional<std::string> streamAnimation(const Animation &animation, Animation
     auto file = std::make_unique<StreamedOutput>(name);
     const bool made = file->result().ok() && encodeInto(*file, animation, format, progress);
     if (!file->result().ok()) {
-        return "cannot write " + name + ": " + file->result().reason();
+        return "cannot write " + shortened(name) + ": " + file->result().reason();
     }
     if (!made) {
-        return "cannot make " + name + ": " +
+        return "cannot make " + shortened(name) + ": " +
                (format == AnimationFormat::gif ? "out of memory"
                                                : "libwebp failed (out of memory?)");
     }
