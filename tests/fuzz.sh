@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
 targets=(fuzz_number_conversion fuzz_real_conversion fuzz_line_editor fuzz_picture_pair
-         fuzz_terminal_keys)
+         fuzz_terminal_keys fuzz_render_options)
 # The longest input of each target: a few hundred bytes, or for the picture pair a whole
 # saved pair (a palette file of 777 bytes and a pixel file of 64007) and a little more.
 declare -A longest=([fuzz_picture_pair]=66000)
