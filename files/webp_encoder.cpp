@@ -3,12 +3,14 @@
 #include "files/webp_encoder.h"
 
 #include "files/on_threads.h"
+#include "files/webp_palette_swap.h"
 #include "platform/colours.h"
 
 #include <webp/encode.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -37,6 +39,9 @@ constexpr double seeThroughShare = 0.25;
 // the highest effort.
 constexpr int webpMethod = 4;
 constexpr float webpQuality = 60;
+// From this many pixels on, a picture whose colours only turn is coded once for all its
+// frames: below it, a colour table is a share of each frame worth libwebp's own coding.
+constexpr std::int64_t codedOnceFrom = 1 << 17;
 
 void putLittleEndian(Bytes &out, std::uint32_t value, int bytes) {
     for (int b = 0; b < bytes; ++b) {
@@ -144,6 +149,25 @@ double keptShare(const Waiting &before, const Waiting &now, FrameSize size, cons
     return static_cast<double>(kept) / (static_cast<double>(rect.width) * rect.height);
 }
 
+// The ANMF chunk of a frame's picture (a VP8L chunk) at the rectangle, drawn over the frame
+// before it (blend) or in its place.
+Bytes anmfChunk(const Rect &rect, int durationMs, bool blend, const Bytes &picture) {
+    Bytes out;
+    putChunkHeader(out, "ANMF", 16 + picture.size());
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.x / 2), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.y / 2), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.width - 1), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(rect.height - 1), 3);
+    putLittleEndian(out, static_cast<std::uint32_t>(durationMs), 3);
+    constexpr std::uint8_t noBlending = 0x02;
+    out.push_back(blend ? 0 : noBlending);
+    out.insert(out.end(), picture.begin(), picture.end());
+    if (out.size() % 2 != 0) {
+        out.push_back(0); // chunks start at even offsets
+    }
+    return out;
+}
+
 // The ANMF chunk of one frame, drawn over the one before it (or, when opaque, in its place),
 // then left in place; empty when libwebp failed.
 Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size) {
@@ -157,23 +181,48 @@ Bytes frameChunk(const Waiting *before, const Waiting &now, FrameSize size) {
             blend = true;
         }
     }
-    if (picture.empty()) {
-        return {};
+    return picture.empty() ? Bytes{} : anmfChunk(rect, now.durationMs, blend, picture);
+}
+
+// The colours of each register for the picture coded once: its own, made distinct where two
+// registers show one colour (by their alpha, which no register of a frame has below opaque),
+// so that the coded colour table names every register.
+Colours distinctColours(const Colours &colours) {
+    Colours distinct = colours;
+    std::uint32_t repeats = 0;
+    for (std::size_t r = 1; r < distinct.size(); ++r) {
+        if (std::find(distinct.begin(), distinct.begin() + static_cast<long>(r), distinct[r]) !=
+            distinct.begin() + static_cast<long>(r)) {
+            distinct[r] = (distinct[r] & 0xFFFFFF) | (0xFEu - repeats++) << 24;
+        }
     }
-    Bytes out;
-    putChunkHeader(out, "ANMF", 16 + picture.size());
-    putLittleEndian(out, static_cast<std::uint32_t>(rect.x / 2), 3);
-    putLittleEndian(out, static_cast<std::uint32_t>(rect.y / 2), 3);
-    putLittleEndian(out, static_cast<std::uint32_t>(rect.width - 1), 3);
-    putLittleEndian(out, static_cast<std::uint32_t>(rect.height - 1), 3);
-    putLittleEndian(out, static_cast<std::uint32_t>(now.durationMs), 3);
-    constexpr std::uint8_t noBlending = 0x02;
-    out.push_back(blend ? 0 : noBlending);
-    out.insert(out.end(), picture.begin(), picture.end());
-    if (out.size() % 2 != 0) {
-        out.push_back(0); // chunks start at even offsets
+    return distinct;
+}
+
+// The frame's picture coded once, to be given the colours of each frame that only turns
+// them; nothing when libwebp coded it otherwise than through a colour table.
+std::optional<PaletteSwap> codedOnce(const Waiting &frame, FrameSize size) {
+    Waiting distinct{frame.pixels, distinctColours(frame.colours), 0};
+    const Bytes chunk =
+        losslessChunk(nullptr, distinct, size, {0, 0, size.width, size.height}, false);
+    constexpr std::size_t chunkHeader = 8;
+    if (chunk.size() <= chunkHeader || !std::equal(chunk.begin(), chunk.begin() + 4, "VP8L")) {
+        return std::nullopt;
     }
-    return out;
+    return takeApart(std::span(chunk).subspan(chunkHeader), distinct.colours);
+}
+
+// The ANMF chunk of a frame whose registers are those of the picture coded once: the whole
+// picture, opaque.
+Bytes turnedFrameChunk(const PaletteSwap &coded, const Waiting &now, FrameSize size) {
+    const Bytes data = withColours(coded, now.colours);
+    Bytes picture;
+    putChunkHeader(picture, "VP8L", data.size());
+    picture.insert(picture.end(), data.begin(), data.end());
+    if (picture.size() % 2 != 0) {
+        picture.push_back(0);
+    }
+    return anmfChunk({0, 0, size.width, size.height}, now.durationMs, false, picture);
 }
 
 } // namespace
@@ -186,6 +235,9 @@ struct WebpAnimation::Encoder {
     Bytes file;                   // when made in memory
     std::vector<Waiting> waiting; // frames not yet made
     Waiting shown;                // the last frame written
+    // The picture coded once for the frames that only turn its colours, and its registers.
+    std::optional<PaletteSwap> turned;
+    Bytes turnedPixels;
     bool started = false;
     std::uint64_t written = 0;
     bool ok = true;
@@ -202,12 +254,27 @@ struct WebpAnimation::Encoder {
             emit(fileStart(size, 0));
             started = true;
         }
+        const auto before = [&](std::size_t i) {
+            return i > 0 ? &waiting[i - 1] : shown.pixels.empty() ? nullptr : &shown;
+        };
+        // A large picture whose colours only turn is coded once, and each frame gives it
+        // its colours: the frames of a turn cost a colour table each, not a coding each.
+        const auto onlyTurns = [&](std::size_t i) {
+            return turned && before(i) != nullptr && before(i)->pixels == waiting[i].pixels &&
+                   waiting[i].pixels == turnedPixels;
+        };
+        const bool large = static_cast<std::int64_t>(size.width) * size.height >= codedOnceFrom;
+        for (std::size_t i = 0; i < waiting.size() && large; ++i) {
+            if (before(i) != nullptr && before(i)->pixels == waiting[i].pixels &&
+                waiting[i].pixels != turnedPixels) {
+                turnedPixels = waiting[i].pixels;
+                turned = codedOnce(waiting[i], size);
+            }
+        }
         std::vector<Bytes> chunks(waiting.size());
         onThreads(waiting.size(), threads, [&](std::size_t i) {
-            const Waiting *before = i > 0                  ? &waiting[i - 1]
-                                    : shown.pixels.empty() ? nullptr
-                                                           : &shown;
-            chunks[i] = frameChunk(before, waiting[i], size);
+            chunks[i] = onlyTurns(i) ? turnedFrameChunk(*turned, waiting[i], size)
+                                     : frameChunk(before(i), waiting[i], size);
         });
         for (const Bytes &chunk : chunks) {
             ok = ok && !chunk.empty();

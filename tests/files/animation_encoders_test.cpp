@@ -133,6 +133,19 @@ std::vector<Sequence> sequences() {
         }
         all.push_back(turn);
     }
+    // Large enough that its colour turn is coded once: the same registers in every frame,
+    // with colours that repeat in some frames.
+    Sequence large{"a large picture that turns", {512, 256}, {}, {}};
+    for (int f = 0; f < 4; ++f) {
+        large.pixels.push_back(noisyPicture(large.size, 256));
+        large.pixels.back() = large.pixels.front();
+        Palette palette = greyPalette(f * 7);
+        if (f == 2) {
+            std::copy_n(palette.begin(), 3 * 128, palette.begin() + 3 * 128);
+        }
+        large.palettes.push_back(palette);
+    }
+    all.push_back(large);
     Sequence corner{"one corner pixel", {2, 3}, {{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 2}}, {}};
     corner.palettes = {greyPalette(0), greyPalette(0)};
     all.push_back(corner);
