@@ -8,13 +8,14 @@
 
 namespace {
 
-constexpr double secondsPerPoint = 5e-8;            // drawn, on one core
-constexpr double secondsPerPngPoint = 2e-8;         // deflated, on one core
-constexpr double secondsPerGifPoint = 4e-7;         // one frame's LZW block
-constexpr double secondsPerWebpFramePoint = 1.4e-7; // each frame, on one core
-constexpr double bytesPerPoint = 6;                 // the counts and the picture
-constexpr double bytesPerAnimationPoint = 3;        // the frame at its size, and the GIF's
-constexpr double webpBytesPerPointAndThread = 40;   // libwebp's pictures, one per thread
+constexpr double secondsPerPoint = 5e-8;          // drawn, on one core
+constexpr double secondsPerPngPoint = 2e-8;       // deflated, on one core
+constexpr double secondsPerGifPoint = 4e-7;       // one frame's LZW block
+constexpr double secondsPerWebpPoint = 3e-7;      // the picture coded once
+constexpr double secondsPerWebpFramePoint = 2e-9; // each frame's copy of that coding
+constexpr double bytesPerPoint = 6;               // the counts and the picture
+constexpr double bytesPerAnimationPoint = 3;      // the frame at its size, and the GIF's
+constexpr double webpBytesPerPointAndThread = 40; // libwebp's pictures, one per thread
 constexpr double baseMemory = 10e6;
 
 std::string duration(double seconds) {
@@ -50,10 +51,11 @@ JobCost estimateCost(const FineJob &job) {
     const double threads = job.threads == 0 ? 1.0 : static_cast<double>(job.threads);
     double cpuSeconds = points * secondsPerPoint;
     cpuSeconds += job.png ? points * secondsPerPngPoint : 0;
-    cpuSeconds += job.webp ? framePoints * job.frames * secondsPerWebpFramePoint : 0;
     // The threads share the memory's bandwidth: two do the work of one and a half.
     double seconds = cpuSeconds / std::max(1.0, 0.75 * threads);
     seconds += job.gif ? framePoints * secondsPerGifPoint : 0;
+    seconds +=
+        job.webp ? framePoints * (secondsPerWebpPoint + job.frames * secondsPerWebpFramePoint) : 0;
     double memory = baseMemory + points * bytesPerPoint;
     memory += job.gif || job.webp ? framePoints * bytesPerAnimationPoint : 0;
     memory += job.webp ? framePoints * webpBytesPerPointAndThread * threads : 0;

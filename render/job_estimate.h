@@ -24,8 +24,8 @@ struct JobCost {
 };
 
 // The cost on a machine of this kind, from measured rates: the drawing and the PNG go by the
-// picture's points, the GIF by one frame's (its colour turn repeats one block), the WebP by
-// every frame's.
+// picture's points, the GIF and the WebP by one frame's (a colour turn is coded once), and
+// the WebP's copies of that coding by every frame's.
 JobCost estimateCost(const FineJob &job);
 
 // The line that tells of a job expected to take over a minute, or over half the machine's

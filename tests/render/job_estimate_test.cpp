@@ -28,8 +28,8 @@ TEST(JobEstimate, OnlyALongOrLargeJobIsToldOf) {
         {"a large PNG alone", job(7680, 4320, false, false, 0), 8 * gigabyte, false},
         {"a GIF at scale 8", job(2560, 1600, true, false, 255), 8 * gigabyte, false},
         {"a GIF at scale 64", job(20480, 12800, true, false, 255), 64 * gigabyte, true},
-        {"a WebP at 1920x1200", job(1920, 1200, false, true, 255), 8 * gigabyte, true},
-        {"a WebP of one frame", job(1920, 1200, false, true, 1), 8 * gigabyte, false},
+        {"a WebP at 1920x1200", job(1920, 1200, false, true, 255), 8 * gigabyte, false},
+        {"a WebP at scale 64", job(20480, 12800, false, true, 255), 64 * gigabyte, true},
         {"more than half the memory", job(7680, 4320, true, false, 255), 200'000'000, true},
         {"memory not known", job(2560, 1600, true, false, 255), 0, false},
     };
