@@ -319,6 +319,11 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
 TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
     const std::string windows = "ends in a carriage return: the command's file has Windows line "
                                 "endings (convert it with dos2unix)";
+#ifdef _WIN32
+    const std::string standardOutput = ""; // Windows has no /dev/stdout
+#else
+    const std::string standardOutput = ", or /dev/stdout for standard output";
+#endif
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -339,14 +344,12 @@ TEST(RenderArguments, AValueMeantAsSomethingElseIsRefused) {
         {{"--from", "--help"},
          "--from needs a file name; --help is an option (./--help names a file of that name)"},
         {{"--seed", "3", "--gif", "-"},
-         "--gif: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
-         "for standard output"},
+         "--gif: \"-\" is not standard output here: write ./- for the name \"-\"" + standardOutput},
         {{"--seed", "3", "--png=-"},
-         "--png: \"-\" is not standard output here: write ./- for the name \"-\", or /dev/stdout "
-         "for standard output"},
+         "--png: \"-\" is not standard output here: write ./- for the name \"-\"" + standardOutput},
         {{"--seed", "3", "--webp", "-"},
-         "--webp: \"-\" is not standard output here: write ./- for the name \"-\", or "
-         "/dev/stdout for standard output"},
+         "--webp: \"-\" is not standard output here: write ./- for the name \"-\"" +
+             standardOutput},
         {{"--seed", "3", "--out", "-"},
          "--out: \"-\" is not standard output here: write ./- for the name \"-\""},
         {{"--from", "-", "--png", "a.png"},
