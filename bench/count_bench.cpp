@@ -1,7 +1,7 @@
 // The scalar and the fast kernel side by side on the points of `render --size 3840x2880`:
 // every distinct point of the picture, counted once, on one thread or two.
-#include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/grid.h"
+#include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/many_points/point_counts.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +33,7 @@ void countPoints(benchmark::State &state, const CountRule &rule, const PatternWi
     std::vector<std::uint16_t> counts(p.xs.size() * p.ys.size());
     const GridCounting how{state.range(0) == 0 ? CountKernel::scalar : CountKernel::fast,
                            static_cast<unsigned>(state.range(1)),
+                           {},
                            {}};
     for (auto _ : state) {
         countGrid(rule, p.xs, p.ys, counts, how);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -25,10 +26,10 @@ constexpr std::size_t deflateWindow = 32768;
 constexpr std::size_t bandBytes = std::size_t{1} << 20;
 // The bands made together: a few for each thread, so that a slow one holds none up long.
 constexpr unsigned bandsPerThread = 2;
-// Palette pictures compress best unfiltered. Measured on large and screen-sized pictures:
-// level 7 writes files a tenth or more smaller than the default 6 for a sixth more time,
-// where 9 takes nearly three times as long for little more.
-constexpr int deflateLevel = 7;
+// Palette pictures compress best unfiltered. The default level 6: level 7 writes files a
+// tenth smaller but takes a sixth more time, which two cores no longer hide; at 6 the file
+// is no larger than one deflater's over the whole picture, made in 0.6 of its time.
+constexpr int deflateLevel = 6;
 constexpr std::uint8_t noFilter = 0;
 
 int acrossOf(PngSize size) {
@@ -97,8 +98,8 @@ struct Rows {
         return 1 + std::size_t{picture.width} * static_cast<std::size_t>(across);
     }
     std::uint32_t count() const { return picture.height * static_cast<std::uint32_t>(down); }
-    // PNG rows [first, last) appended to `out`.
-    void append(std::uint32_t first, std::uint32_t last, Bytes &out) const {
+    // PNG rows [first, last) written at `out`, which has room for them.
+    void write(std::uint32_t first, std::uint32_t last, std::uint8_t *out) const {
         Bytes row(picture.width);
         std::uint32_t made = UINT32_MAX;
         for (std::uint32_t y = first; y < last; ++y) {
@@ -107,12 +108,13 @@ struct Rows {
                 picture.row(from, row.data());
                 made = from;
             }
-            const std::size_t at = out.size();
-            out.resize(at + bytesPerRow());
-            out[at] = noFilter;
-            std::uint8_t *pixels = out.data() + at + 1;
+            *out++ = noFilter;
+            if (across == 1) {
+                out = std::copy(row.begin(), row.end(), out);
+                continue;
+            }
             for (const std::uint8_t pixel : row) {
-                pixels = std::fill_n(pixels, across, pixel);
+                out = std::fill_n(out, across, pixel);
             }
         }
     }
@@ -126,33 +128,38 @@ struct Band {
     bool ok = false;
 };
 
+// A buffer of bytes left as they are: each is written before it is read, so zeroing them
+// first would only cost time.
+std::unique_ptr<std::uint8_t[]> unfilledBytes(std::size_t count) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[count]);
+}
+
 Band deflateBand(const Rows &rows, std::uint32_t first, std::uint32_t last, bool final) {
     Band band;
-    Bytes raw;
     // The rows before the band that the deflater may look back into.
     const auto primingRows = static_cast<std::uint32_t>(std::min<std::size_t>(
         first, (deflateWindow + rows.bytesPerRow() - 1) / rows.bytesPerRow()));
-    raw.reserve(std::size_t{last - first + primingRows} * rows.bytesPerRow());
-    rows.append(first - primingRows, last, raw);
-    const std::size_t primed =
-        std::min(deflateWindow, std::size_t{primingRows} * rows.bytesPerRow());
     const std::size_t start = std::size_t{primingRows} * rows.bytesPerRow();
+    band.rawLength = std::size_t{last - first} * rows.bytesPerRow();
+    const auto raw = unfilledBytes(start + band.rawLength);
+    rows.write(first - primingRows, last, raw.get());
+    const std::size_t primed = std::min(deflateWindow, start);
     z_stream z{};
     if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
         return band;
     }
-    bool ok = primed == 0 || deflateSetDictionary(&z, raw.data() + start - primed,
+    bool ok = primed == 0 || deflateSetDictionary(&z, raw.get() + start - primed,
                                                   static_cast<uInt>(primed)) == Z_OK;
-    band.rawLength = raw.size() - start;
-    band.adler = adler32_z(1, raw.data() + start, band.rawLength);
-    band.deflated.resize(deflateBound(&z, static_cast<uLong>(band.rawLength)) + 16);
-    z.next_in = raw.data() + start;
+    band.adler = adler32_z(1, raw.get() + start, band.rawLength);
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(band.rawLength)) + 16;
+    const auto deflated = unfilledBytes(bound);
+    z.next_in = raw.get() + start;
     z.avail_in = static_cast<uInt>(band.rawLength);
-    z.next_out = band.deflated.data();
-    z.avail_out = static_cast<uInt>(band.deflated.size());
+    z.next_out = deflated.get();
+    z.avail_out = static_cast<uInt>(bound);
     const int result = ok ? deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
     ok = ok && (final ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
-    band.deflated.resize(band.deflated.size() - z.avail_out);
+    band.deflated.assign(deflated.get(), deflated.get() + (bound - z.avail_out));
     deflateEnd(&z);
     band.ok = ok;
     return band;
@@ -165,7 +172,7 @@ bool writeImageData(const Rows &rows, unsigned threads, const PngSink &sink,
         static_cast<std::uint32_t>(std::max<std::size_t>(1, bandBytes / rows.bytesPerRow()));
     const std::uint32_t count = rows.count();
     const std::uint32_t bands = std::max(1u, (count + rowsPerBand - 1) / rowsPerBand);
-    const std::uint8_t zlibHeader[] = {0x78, 0xDA}; // deflate, 32 KiB window, levels 7 to 9
+    const std::uint8_t zlibHeader[] = {0x78, 0x9C}; // deflate, 32 KiB window, the default level
     uLong adler = 1;
     bool ok = true;
     const std::size_t together = std::size_t{threads} * bandsPerThread;

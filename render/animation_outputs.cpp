@@ -180,7 +180,8 @@ std::optional<std::string> addFineFiles(const RenderRequest &request,
     ProgressLine progress(err, errIsTerminal);
     const auto showProgress = [&](double done) { progress.update(done); };
     progress.stage("drawing");
-    const FinePicture fine(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+    const FinePicture fine(pattern, grid,
+                           {CountKernel::fast, availableThreads(), showProgress, {}});
     IndexPicture still{{fine.width(), fine.height()}, {}};
     const auto width = static_cast<std::size_t>(fine.width());
     still.pixels.resize(width * static_cast<std::size_t>(fine.height()));

@@ -204,7 +204,8 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     ProgressLine progress(err, errIsTerminal);
     const auto showProgress = [&](double done) { progress.update(done); };
     progress.stage("drawing");
-    const FinePicture picture(pattern, grid, {CountKernel::fast, availableThreads(), showProgress});
+    const FinePicture picture(pattern, grid,
+                              {CountKernel::fast, availableThreads(), showProgress, {}});
 
     progress.stage("writing");
     const PictureRows rows{static_cast<std::uint32_t>(picture.width()),

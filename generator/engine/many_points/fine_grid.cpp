@@ -104,15 +104,23 @@ FinePicture::FinePicture(const PatternParameters &pattern, const FineGrid &grid,
     const std::vector<Fixed28> ys = gridPoints(rows, setup.yStep, setup.yOrigin);
     const CountRule rule{pattern.kind, toFixed28(pattern.cRe), toFixed28(pattern.cIm),
                          pattern.iterations, pattern.wrapFilter != 0};
-    std::vector<std::uint16_t> counts(xs.size() * ys.size());
-    countGrid(rule, xs, ys, counts, how);
-    colours_.resize(counts.size());
-    std::transform(counts.begin(), counts.end(), colours_.begin(),
-                   [&](std::uint16_t count) { return cellColour(pattern.look, count); });
+    // Both left unfilled until the threads write them: each element is written once, row by
+    // row, on the thread that counts the row.
+    const std::size_t points = xs.size() * ys.size();
+    const std::unique_ptr<std::uint16_t[]> counts(new std::uint16_t[points]);
+    colours_.reset(new std::uint8_t[points]);
+    GridCounting colouring = how;
+    colouring.rowCounted = [&](std::size_t j) {
+        const std::size_t first = j * xs.size();
+        std::transform(counts.get() + first, counts.get() + first + xs.size(),
+                       colours_.get() + first,
+                       [&](std::uint16_t count) { return cellColour(pattern.look, count); });
+    };
+    countGrid(rule, xs, ys, std::span(counts.get(), points), colouring);
 }
 
 void FinePicture::row(std::int32_t y, std::uint8_t *pixels) const {
-    const std::uint8_t *const colours = colours_.data() + rowAt_[static_cast<std::size_t>(y)];
+    const std::uint8_t *const colours = colours_.get() + rowAt_[static_cast<std::size_t>(y)];
     for (std::size_t x = 0; x < columnAt_.size(); ++x) {
         pixels[x] = colours[columnAt_[x]];
     }

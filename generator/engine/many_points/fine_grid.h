@@ -7,11 +7,12 @@
 // axis the grid index of a pixel therefore runs up and down with a period of two tiles.
 #pragma once
 
+#include "generator/engine/many_points/point_counts.h"
 #include "generator/engine/patterns.h"
 #include "generator/engine/plotter.h"
-#include "generator/engine/many_points/point_counts.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct FineGrid {
@@ -60,5 +61,5 @@ class FinePicture {
     // For each picture column and row, the place of its grid point among the colours.
     std::vector<std::int32_t> columnAt_, rowAt_;
     std::int32_t counted_ = 0; // grid columns counted
-    std::vector<std::uint8_t> colours_;
+    std::unique_ptr<std::uint8_t[]> colours_;
 };

@@ -47,6 +47,9 @@ void countGrid(const CountRule &rule, std::span<const Fixed28> xs, std::span<con
                 return;
             }
             countRow(rule, xs, ys[j], counts.data() + j * xs.size());
+            if (how.rowCounted) {
+                how.rowCounted(j);
+            }
             const std::size_t done = rowsDone.fetch_add(1) + 1;
             if (reporting && Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
                 lastReport = Clock::now();
@@ -54,8 +57,8 @@ void countGrid(const CountRule &rule, std::span<const Fixed28> xs, std::span<con
             }
         }
     };
-    // The helpers count rows only, which needs no memory; a thread the system cannot make
-    // now leaves the work to fewer.
+    // The helpers count rows and colour them, which needs no memory; a thread the system
+    // cannot make now leaves the work to fewer.
     std::vector<std::thread> helpers;
     try {
         for (unsigned t = 1; t < how.threads; ++t) {

@@ -39,6 +39,9 @@ struct GridCounting {
     unsigned threads = 1;
     // Called now and then on the calling thread with the share of rows done (0..1).
     std::function<void(double)> progress;
+    // Called on the thread that counted it with each row's index once it is counted, so that
+    // what is made of the counts is made on every thread too.
+    std::function<void(std::size_t)> rowCounted;
 };
 
 // The counts of the grid of points (xs[i], ys[j]), row by row: counts[j * xs.size() + i].

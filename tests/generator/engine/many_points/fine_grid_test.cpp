@@ -133,7 +133,7 @@ TEST(FinePicture, ScaleOneIsTheScreensPicture) {
     };
     for (const auto &c : cases) {
         drawPattern(c.pattern);
-        const FinePicture picture(c.pattern, scaledGrid(1), {CountKernel::fast, 3, {}});
+        const FinePicture picture(c.pattern, scaledGrid(1), {CountKernel::fast, 3, {}, {}});
         ASSERT_EQ(picture.width(), screenWidth);
         ASSERT_EQ(picture.height(), screenHeight);
         FrameBuffer rows{};

@@ -122,7 +122,7 @@ TEST(PointCounts, TheVectorizedKernelCountsAsThePerPointKernelOnEveryTarget) {
                 for (const bool filterOn : {true, false}) {
                     const CountRule rule{c.kind, toFixed28(c.cRe), toFixed28(c.cIm), iterations,
                                          filterOn};
-                    ASSERT_EQ(countedBy(rule, c.points, {CountKernel::fast, 1, {}}),
+                    ASSERT_EQ(countedBy(rule, c.points, {CountKernel::fast, 1, {}, {}}),
                               reference(rule, c.points))
                         << describe(c, iterations, filterOn);
                 }
@@ -138,7 +138,7 @@ TEST(PointCounts, ThreadsShareTheRowsWithoutChangingACount) {
         const std::vector<std::uint16_t> expected = reference(rule, c.points);
         for (const CountKernel kernel : {CountKernel::scalar, CountKernel::fast}) {
             for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-                EXPECT_EQ(countedBy(rule, c.points, {kernel, threads, {}}), expected)
+                EXPECT_EQ(countedBy(rule, c.points, {kernel, threads, {}, {}}), expected)
                     << c.name << ", " << threads << " threads";
             }
         }
@@ -150,7 +150,7 @@ TEST(PointCounts, ProgressRisesToTheWhole) {
     std::vector<double> reported;
     const CountRule rule{c.kind, toFixed28(c.cRe), toFixed28(c.cIm), 30, true};
     countedBy(rule, c.points,
-              {CountKernel::fast, 2, [&](double done) { reported.push_back(done); }});
+              {CountKernel::fast, 2, [&](double done) { reported.push_back(done); }, {}});
     ASSERT_FALSE(reported.empty());
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_EQ(reported.back(), 1.0);
