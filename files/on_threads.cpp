@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #ifndef __EMSCRIPTEN__
 #include <system_error>
 #include <thread>
@@ -17,15 +16,16 @@ void onThreads(std::size_t count, unsigned threads, const std::function<void(std
     // The first failure of any thread (out of memory) stops the others' work and is thrown
     // again on the caller's thread, once all have ended.
     std::exception_ptr failure;
-    std::mutex failureLock;
+    std::atomic_flag failed = ATOMIC_FLAG_INIT;
     const auto run = [&] {
         try {
             for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
                 work(i);
             }
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            failure = failure ? failure : std::current_exception();
+            if (!failed.test_and_set()) {
+                failure = std::current_exception();
+            }
             next = count;
         }
     };
