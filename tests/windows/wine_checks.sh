@@ -77,7 +77,8 @@ if [[ $(id -u) == 0 ]]; then
     mkdir -p "$full"
     mount -t tmpfs -o size=64k tmpfs "$full" || fail "could not mount a small tmpfs"
     set +e
-    said=$(cd "$full" && timeout 120 "$WINELOADER" "$render_exe" --seed 3 --scale 4 --png x.png 2>&1 >/dev/null | tr -d '\r')
+    # Wine's own notes on standard error stay out of what render said.
+    said=$(cd "$full" && WINEDEBUG=-all timeout 120 "$WINELOADER" "$render_exe" --seed 3 --scale 4 --png x.png 2>&1 >/dev/null | tr -d '\r')
     set -e
     left=$(ls -A "$full")
     umount "$full"
