@@ -101,14 +101,6 @@ void forgetName(const std::string &name) {
     }
 }
 
-void noteTemporary(const std::string &name) {
-    noteName(name);
-}
-
-void forgetTemporary(const std::string &name) {
-    forgetName(name);
-}
-
 // A name not found where a file is created means its folder is missing, unless the folder is
 // there (as /proc is, where no file can be made): then the system's own reason stands.
 int missingFolderOr(int error, const std::string &target) {
@@ -127,10 +119,10 @@ int createTemporary(const std::string &target, std::string &temporary) {
         temporary = temporaryNameFor(target);
         // Noted before it is made, so that no signal finds the file there unnoted; the name
         // holds this process's number, so it is no running program's file but this one's.
-        noteTemporary(temporary);
+        noteName(temporary);
         descriptor = openName(temporary, openReadWrite | openCreate | openExclusive);
         if (descriptor < 0) {
-            forgetTemporary(temporary);
+            forgetName(temporary);
         }
     }
     if (descriptor >= 0) {
@@ -142,7 +134,7 @@ int createTemporary(const std::string &target, std::string &temporary) {
 
 void removeTemporary(const std::string &temporary) {
     removeName(temporary);
-    forgetTemporary(temporary);
+    forgetName(temporary);
 }
 
 // Flushes and closes a file written in full: 0, or the first error.
@@ -248,7 +240,7 @@ SetResult renameIntoPlace(std::span<Placing> placing, WhenTaken whenTaken) {
         if (placing[i].side.empty()) {
             noteName(file.target); // a signal removes it again
         }
-        forgetTemporary(file.temporary);
+        forgetName(file.temporary);
         file.temporary.clear();
         placing[i].placed = true;
     }

@@ -93,6 +93,15 @@ int renameNoReplace(const char *from, const char *to) {
     return rename(from, to);
 }
 
+// What stops a new name being given before the host is asked: a name the host would read
+// cut short, or a simulated refusal. 0 when nothing does.
+int refusedNaming(const std::string &from, const std::string &to) {
+    if (!usableName(from) || !usableName(to)) {
+        return -EINVAL;
+    }
+    return -faults.refuseCreate;
+}
+
 } // namespace
 
 int openName(const std::string &name, int flags, bool readOnly) {
@@ -188,21 +197,15 @@ std::int64_t seekTo(int descriptor, std::int64_t offset, Whence whence) {
 }
 
 int renameKeeping(const std::string &from, const std::string &to) {
-    if (!usableName(from) || !usableName(to)) {
-        return -EINVAL;
-    }
-    if (faults.refuseCreate != 0) {
-        return -faults.refuseCreate;
+    if (const int refused = refusedNaming(from, to); refused != 0) {
+        return refused;
     }
     return renameNoReplace(from.c_str(), to.c_str()) != 0 ? failed() : 0;
 }
 
 int renameReplacing(const std::string &from, const std::string &to) {
-    if (!usableName(from) || !usableName(to)) {
-        return -EINVAL;
-    }
-    if (faults.refuseCreate != 0) {
-        return -faults.refuseCreate;
+    if (const int refused = refusedNaming(from, to); refused != 0) {
+        return refused;
     }
     if (!faults.unreplaceable.empty() && to == faults.unreplaceable) {
         return -EPERM;
@@ -215,11 +218,8 @@ int renameReplacing(const char *from, const char *to) {
 }
 
 int linkName(const std::string &from, const std::string &to) {
-    if (!usableName(from) || !usableName(to)) {
-        return -EINVAL;
-    }
-    if (faults.refuseCreate != 0) {
-        return -faults.refuseCreate;
+    if (const int refused = refusedNaming(from, to); refused != 0) {
+        return refused;
     }
     return link(from.c_str(), to.c_str()) != 0 ? failed() : 0;
 }
