@@ -153,8 +153,8 @@ FineJob jobOf(const RenderRequest &request, int frames) {
                           : request.size ? sizedGrid(request.size->width, request.size->height)
                                          : scaledGrid(*request.scale);
     FineJob job{grid.width, grid.height};
-    const bool stretched = !request.size && request.animationSize != AnimationSize::raw;
-    job.animationPixels = job.width * (stretched ? job.height * 6 / 5 : job.height);
+    const PictureSize animation = animationSizeOf(request);
+    job.animationPixels = std::int64_t{animation.width} * animation.height;
     job.frames = frames;
     job.png = request.png.has_value();
     job.gif = request.gif.has_value();
