@@ -48,6 +48,12 @@ class Links(SiteCase):
                     stranger.navigate(link)
                     expected = expected_picture(files["bld"], files["plt"])
                     wait_for(lambda: self.mode(stranger) == "graphics", 20, "the linked picture")
+                    # The mode turns before the first frame is shown: wait for the picture.
+                    try:
+                        wait_for(lambda: self.canvas(stranger)[2] == expected, 20,
+                                 "the linked picture shown")
+                    except TimeoutError:
+                        pass
                     self.assertEqual(expected, self.canvas(stranger)[2])
                     stranger.evaluate("document.querySelector('#opened li[data-name=\"linked\"]"
                                       " .download-png').click()")
