@@ -50,13 +50,13 @@ Bytes codedByLibwebp(const std::vector<std::uint8_t> &pixels, int width, int hei
 
 // The colours (0xAARRGGBB) of the VP8L data's pixels, as libwebp decodes them.
 std::vector<std::uint32_t> decoded(const Bytes &vp8l, int width, int height) {
-    Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
+    Bytes file = {'R', 'I', 'F', 'F', 0,   0,   0, 0, 'W', 'E',
+                  'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0,   0};
     const auto put32 = [&file](std::size_t at, std::size_t value) {
         for (int b = 0; b < 4; ++b) {
             file[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
         }
     };
-    file.resize(20);
     put32(16, vp8l.size());
     file.insert(file.end(), vp8l.begin(), vp8l.end());
     if (file.size() % 2 != 0) {

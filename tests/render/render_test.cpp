@@ -1,6 +1,7 @@
 #include "generator/palettes/palettes.h"
 #include "render/render.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

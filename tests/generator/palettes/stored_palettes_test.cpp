@@ -2,6 +2,7 @@
 #include "palette_test_support.h"
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

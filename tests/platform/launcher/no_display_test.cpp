@@ -2,6 +2,7 @@
 // no library speaks before it.
 #include "platform/launcher/run_on_host.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

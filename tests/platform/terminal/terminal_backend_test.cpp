@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,7 +28,10 @@ class PseudoTerminal : public ::testing::Test {
         winsize size{};
         size.ws_col = 40;
         size.ws_row = 12;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            GTEST_SKIP() << "no pseudo-terminal can be opened here (" << std::strerror(errno)
+                         << "): /dev/pts is not mounted in a bare chroot";
+        }
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         ASSERT_EQ(tcgetattr(slave, &original), 0);
     }

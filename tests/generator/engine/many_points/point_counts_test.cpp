@@ -2,6 +2,7 @@
 #include "generator/engine/grid.h"
 #include "generator/engine/many_points/point_counts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <hwy/highway.h>
 #include <hwy/targets.h>
