@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian package (tools/debian-package.sh makes it) on a clean Debian made with
 # mmdebstrap from the package registry this machine uses, as a user would: apt-get install
-# ./....deb brings its dependencies; kaleidoscope-render draws a PNG, kaleidoscope-generator
-# answers --version and runs in the terminal under tmux until Esc; then the package is purged
-# and nothing of it may be left; piuparts then runs its own install and purge test on the same
-# clean system. The clean system is kept as a tarball in the build folder.
+# ./....deb brings its dependencies; the package's own tests (debian/tests) run on it as
+# autopkgtest runs them; then the package is purged and nothing of it may be left; piuparts
+# then runs its own install and purge test on the same clean system. The clean system is kept
+# as a tarball in ~/.cache/kaleidoscope-patterns/, made again when older than a week.
 #   tests/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,15 +19,15 @@ command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (./dev dep
 deb=$(ls build/package/kaleidoscope-patterns_*.deb 2>/dev/null | head -1)
 [[ -n $deb ]] || fail "no package in build/package (tools/debian-package.sh makes it)"
 
-cache=build/package-chroot
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/kaleidoscope-patterns
 sources=/etc/apt/sources.list.d/debian.sources
 [[ -f $sources ]] || sources=/etc/apt/sources.list
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-base=$cache/$suite-$(sha256sum "$sources" | cut -c1-12).tar.gz
+base=$cache/$suite-apt-$(sha256sum "$sources" | cut -c1-12).tar.gz
 mkdir -p "$cache"
-if [[ ! -f $base ]]; then
+if [[ ! -f $base || -n $(find "$base" -mtime +6) ]]; then
     since=$SECONDS
-    rm -rf "$cache"/*.tar "$cache"/*.tar.gz
+    rm -f "$cache/$suite"-apt-*.tar.gz
     # mmdebstrap writes a compressed tarball for a name that ends in .tar.gz, as piuparts
     # takes it.
     mmdebstrap --quiet --variant=apt --include=tmux,file "$suite" "$cache/unfinished.tar.gz" \
@@ -40,6 +40,7 @@ work=$(mktemp -d "$PWD/build/package-check.XXXXXX")
 system=$work/system
 cleanup() {
     tmux -S "$work/tmux.socket" kill-server 2>/dev/null || true
+    umount -l "$system/dev/pts" 2>/dev/null || true
     umount -l "$system/proc" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -67,33 +68,25 @@ inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename
     >"$work/install.log" 2>&1 || fail "apt-get install: $(tail -20 "$work/install.log")"
 note "installed with its dependencies in $((SECONDS - since)) s"
 
+# The package's own tests, each in a folder of its own as autopkgtest gives it, with a terminal
+# of the system's own for tmux.
 since=$SECONDS
-inside sh -c 'cd /root && kaleidoscope-render --seed 3 --png x.png' >"$work/line" ||
-    fail "kaleidoscope-render failed"
-grep -q '^kaleidoscope-render --kind julia ' "$work/line" ||
-    fail "kaleidoscope-render printed another line: $(cat "$work/line")"
-[[ $(inside file -b /root/x.png) == "PNG image data, 1600 x 1200, 8-bit colormap, non-interlaced" ]] ||
-    fail "x.png is not the picture: $(inside file -b /root/x.png)"
-build/release/render/render --seed 3 --png "$work/expected.png" >/dev/null ||
-    fail "the release build's render failed"
-cmp -s "$system/root/x.png" "$work/expected.png" || fail "x.png differs from the build's picture"
-[[ $(inside kaleidoscope-generator --version) == "kaleidoscope-generator $(dpkg-deb -f "$deb" Version)" ]] ||
-    fail "kaleidoscope-generator --version: $(inside kaleidoscope-generator --version)"
-
-# The generator in the terminal, as on an SSH session: a pattern in half blocks, then Esc.
-tmx() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
-echo 'chroot "$1" env -i PATH=/usr/bin:/bin HOME=/root TERM=xterm-256color COLORTERM=truecolor kaleidoscope-generator; echo $? >"$2"; exec sleep 600' >"$work/run.sh"
-tmx new-session -d -x 100 -y 30 -s session "bash $work/run.sh $system $work/exit-code"
-pane() { tmx capture-pane -p -t session 2>/dev/null; }
-failure_details() { echo "---- pane ----"; pane; }
-await 60 eval 'pane | grep -q $'"'"'\u2580'"'"'' || fail "the generator drew nothing in the terminal"
-tmx send-keys -t session Escape
-await 30 test -s "$work/exit-code" || fail "the generator did not end on Esc"
-[[ $(cat "$work/exit-code") == 0 ]] || fail "the generator ended with $(cat "$work/exit-code")"
-note "render, --version and the generator in a terminal in $((SECONDS - since)) s"
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$system/dev/pts"
+ln -sf pts/ptmx "$system/dev/ptmx"
+cp -r debian/tests "$system/tmp/tests"
+package_test() {
+    inside sh -c "export AUTOPKGTEST_TMP=\$(mktemp -d) && cd /tmp && $1 && rm -rf \$AUTOPKGTEST_TMP" \
+        >"$work/test.log" 2>&1 || fail "the package's test $2: $(cat "$work/test.log")"
+}
+package_test "$(sed -n 's/^Test-Command: //p' debian/tests/control)" versions
+for name in $(sed -n 's/^Tests: //p' debian/tests/control); do
+    package_test "/tmp/tests/$name" "$name"
+done
+umount -l "$system/dev/pts"
+rm -rf "$system/tmp/tests"
+note "the package's tests passed in $((SECONDS - since)) s"
 
 since=$SECONDS
-inside rm -f /root/x.png
 inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove kaleidoscope-patterns \
     >"$work/purge.log" 2>&1 || fail "apt-get purge: $(tail -20 "$work/purge.log")"
 files_now >"$work/after"

@@ -3,13 +3,23 @@
 # clean copy of the sources, as an ordinary user (nobody, when started as root), with the
 # distribution's build flags, the tests that need no display run by dh_auto_test. Then holds
 # the result to lintian (no error, no warning), blhc (the build log) and hardening-check.
-# Leaves the .deb, the source package and the .changes in build/package/.
-#   tools/debian-package.sh
+# Leaves the .deb, the source package and the .changes in build/package/. --nocheck builds
+# with the nocheck profile, without the tests (which ./dev test runs in its own builds, and in
+# the Debian 13 package build).
+#   tools/debian-package.sh [--nocheck]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 test_name="package"
 source tests/support/shell.sh
+source tools/debian-source-tree.sh
+
+options="parallel=$(nproc)"
+profiles=""
+if [[ ${1:-} == --nocheck ]]; then
+    options+=" nocheck"
+    profiles=nocheck
+fi
 
 out=$root/build/package
 name=$(dpkg-parsechangelog -S Source)
@@ -18,15 +28,7 @@ tree=$out/$name-$version
 rm -rf "$out"
 mkdir -p "$tree"
 
-# The sources as a fresh clone would have them, with the changes not yet committed, and
-# nothing of the build folder.
-if git rev-parse --git-dir >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-        [[ -e $file ]] && printf '%s\0' "$file"
-    done | tar --null -T - -cf - | tar -C "$tree" -xf -
-else
-    tar -C "$root" --exclude=./build -cf - . | tar -C "$tree" -xf -
-fi
+copy_source_tree "$tree"
 
 # A distribution builds as an ordinary user; so does this, when started as root.
 as_builder=()
@@ -35,13 +37,16 @@ if ((EUID == 0)); then
     as_builder=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$out")
 fi
 since=$SECONDS
-(cd "$tree" && "${as_builder[@]}" env DEB_BUILD_OPTIONS="parallel=$(nproc)" \
-    dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
+(cd "$tree" && "${as_builder[@]}" env DEB_BUILD_OPTIONS="$options" \
+    DEB_BUILD_PROFILES="$profiles" dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
     fail "dpkg-buildpackage failed: $(tail -40 "$out/build.log")"
 note "built in $((SECONDS - since)) s"
 
 changes=$(ls "$out"/*.changes)
-"${as_builder[@]}" lintian --pedantic -I --fail-on error,warning "$changes" >"$out/lintian.log" 2>&1 ||
+# Debian 12's lintian predates Standards-Version 4.7.2 and the upstream metadata of a native
+# source, which Debian 13's takes without a word.
+"${as_builder[@]}" lintian --pedantic -I --fail-on error,warning \
+    --suppress-tags newer-standards-version,upstream-metadata-in-native-source "$changes" >"$out/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$out/lintian.log")"
 note "lintian: $(grep -c . "$out/lintian.log" || true) tags, none an error or a warning"
 sed 's/^/    /' "$out/lintian.log"
