@@ -84,7 +84,7 @@ for name in $(sed -n 's/^Tests: //p' debian/tests/control); do
 done
 umount -l "$system/dev/pts"
 rm -rf "$system/tmp/tests"
-note "the package's tests passed in $((SECONDS - since)) s"
+note "the package's tests passed in $((SECONDS - since)) s: versions $(sed -n 's/^Tests: //p' debian/tests/control | paste -sd ' ')"
 
 since=$SECONDS
 inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove kaleidoscope-patterns \
@@ -97,6 +97,6 @@ note "purged with its dependencies in $((SECONDS - since)) s, nothing left"
 command -v piuparts >/dev/null || fail "piuparts is not installed (./dev deps installs it)"
 since=$SECONDS
 mirror=$(sed -n 's/^URIs: *//p' "$sources" | head -1)
-piuparts --basetgz="$PWD/$base" --distribution="$suite" --mirror="${mirror:-http://deb.debian.org/debian} main" \
+piuparts --basetgz="$base" --distribution="$suite" --mirror="${mirror:-http://deb.debian.org/debian} main" \
     --no-upgrade-test "$deb" >"$work/piuparts.log" 2>&1 || fail "piuparts: $(grep -E 'ERROR|FAIL' "$work/piuparts.log" | head -20)"
 note "piuparts: installed and purged in $((SECONDS - since)) s"
