@@ -119,7 +119,10 @@ unshare --net chroot --userspec=nobody:nogroup "$system" env -i PATH=/usr/bin:/b
     sh -c "cd /build/$name-$version && dpkg-buildpackage -us -uc" >"$out/build.log" 2>&1 ||
     fail "dpkg-buildpackage failed: $(tail -40 "$out/build.log")"
 compiler=$(grep -m1 -o 'The CXX compiler identification is .*' "$out/build.log" | cut -d' ' -f6-)
-warnings=$(grep -E '^[^ ]+:[0-9]+:([0-9]+:)? warning:|ld: warning:|^CMake Warning' "$out/build.log" || true)
+# CMake's warnings with a place in the project's files; not debhelper's variables that the
+# project has no use for.
+warnings=$(grep -E '^[^ ]+:[0-9]+:([0-9]+:)? warning:|ld: warning:|^CMake (Deprecation )?Warning( \(dev\))? at ' \
+    "$out/build.log" || true)
 [[ -z $warnings ]] || fail "warnings in the build: $warnings"
 tests=$(grep -m1 -o '[0-9]*% tests passed, [0-9]* tests failed out of [0-9]*' "$out/build.log" || echo "no tests")
 note "built in $((SECONDS - since)) s with $compiler: 0 warnings, $tests"
