@@ -140,7 +140,8 @@ note "lintian, blhc, devscripts and autopkgtest installed in $((SECONDS - since)
 
 since=$SECONDS
 changes=$(cd "$system/build" && ls ./*.changes)
-inside sh -c "cd /build && lintian --pedantic -I --fail-on error,warning $changes" >"$out/lintian.log" 2>&1 ||
+inside setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/build \
+    sh -c "cd /build && lintian --pedantic -I --fail-on error,warning $changes" >"$out/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$out/lintian.log")"
 cp "$out/build.log" "$system/build/build.log"
 inside blhc /build/build.log >"$out/blhc.log" 2>&1 ||

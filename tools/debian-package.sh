@@ -43,10 +43,9 @@ since=$SECONDS
 note "built in $((SECONDS - since)) s"
 
 changes=$(ls "$out"/*.changes)
-# Debian 12's lintian predates Standards-Version 4.7.2 and the upstream metadata of a native
-# source, which Debian 13's takes without a word.
+# Debian 12's lintian predates Standards-Version 4.7.2.
 "${as_builder[@]}" lintian --pedantic -I --fail-on error,warning \
-    --suppress-tags newer-standards-version,upstream-metadata-in-native-source "$changes" >"$out/lintian.log" 2>&1 ||
+    --suppress-tags newer-standards-version "$changes" >"$out/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$out/lintian.log")"
 note "lintian: $(grep -c . "$out/lintian.log" || true) tags, none an error or a warning"
 sed 's/^/    /' "$out/lintian.log"
