@@ -383,7 +383,9 @@
       calm.hidden = false;
       return;
     }
-    page.startProgram(() => page.firstRun());
+    // In a task of its own, apart from reading the saved pictures, so that neither holds the
+    // page long.
+    setTimeout(() => page.startProgram(() => page.firstRun()), 0);
   };
 
   // The site's files are kept for use without the network once the page has them all, so

@@ -336,6 +336,8 @@ int runOnWebPage(int argc, char **argv, void (*program)()) {
     chdir(pictureFolder);
     WebMachine machine;
     pageMachine = &machine;
+    // The page gets a turn between what called the program and the program's own start-up.
+    pageWait(0);
     const int exitCode =
         runProgram(machine, std::vector<std::string>(argv + 1, argv + argc), program);
     pageMachine = nullptr;
