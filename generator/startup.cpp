@@ -5,6 +5,7 @@
 #include "generator/settings.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -14,19 +15,34 @@ double incrementNanos = 0;
 
 namespace {
 
-// Shared with the tick handler, which runs in a signal handler on POSIX hosts and on a
-// timer thread on Windows: a lock-free atomic is sound in both.
-std::atomic<int> tickFlag = 0;
+// The calibration counts through this many tick intervals and keeps the fastest, so that one
+// tick that comes late or early (the device busy elsewhere, a page's timer held back) cannot
+// set the delay for the whole run.
+constexpr int measuredIntervals = 3;
+
+// The ticks seen since the calibration's handler was installed. Shared with the tick handler,
+// which runs in a signal handler on POSIX hosts and on a timer thread on Windows: a lock-free
+// atomic is sound in both.
+std::atomic<int> ticksSeen = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
 TickHandler savedTickHandler = nullptr;
 
+// The first tick starts the measurement; the tick that ends the last interval puts the
+// previous handler back.
 void timerTickHandler() {
-    if (tickFlag == 0) {
-        tickFlag = 1;
-    } else {
-        tickFlag = 0;
+    if (++ticksSeen > measuredIntervals) {
         setIntVec(savedTickHandler);
     }
+}
+
+// The busy-wait units run until the tick after `interval` ticks.
+std::int32_t unitsInInterval(int interval) {
+    std::int32_t units = 0;
+    while (ticksSeen == interval) {
+        busyWaitUnit();
+        ++units;
+    }
+    return units;
 }
 
 void allocateScreenSave() {
@@ -86,17 +102,16 @@ void wipeKeyBuffer() {
 
 void calibrateDelay() {
     settings.delayCount = 0;
-    tickFlag = 0;
+    ticksSeen = 0;
     savedTickHandler = getIntVec();
     setIntVec(timerTickHandler);
-    while (tickFlag == 0) {
+    while (ticksSeen == 0) {
         waitForInterrupt();
     }
-    while (tickFlag != 0) {
-        busyWaitUnit();
-        settings.delayCount = settings.delayCount + 1;
+    for (int interval = 1; interval <= measuredIntervals; ++interval) {
+        settings.delayCount = std::max(settings.delayCount, unitsInInterval(interval));
     }
-    // Each unit is 100 counter increments; the measurement spans one tick.
+    // Each unit is 100 counter increments; the count is that of one tick.
     const double units = settings.delayCount > 0 ? settings.delayCount : 1;
     incrementNanos = 1e9 / ticksPerSecond / (units * 100.0);
 }

@@ -84,12 +84,24 @@
       changed();
     }
     // The first picture with anything drawn, for the page's timing records.
-    if (width === 320 && !Module.firstDrawn && pixels.some((v, i) => i % 4 !== 3 && v !== 0)) {
+    if (width === 320 && !Module.firstDrawn && anythingDrawn(pixels)) {
       Module.firstDrawn = true;
       performance.mark('first-drawn');
       keepOffline();
     }
   };
+  // Whether any pixel is other than opaque black: a plain loop over whole pixels, since the
+  // screen is shown up to 60 times a second until the first pattern shows.
+  function anythingDrawn(pixels) {
+    const words = new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length / 4);
+    for (let i = 0; i < words.length; i++) {
+      if (words[i] !== 0xFF000000) { // red, green, blue 0, alpha 255 (the bytes little-endian)
+        return true;
+      }
+    }
+    return false;
+  }
+
   // The screen's words in the mirror, and in the live region only the lines that changed (a
   // typed answer's line), so that a screen reader does not read the whole screen again at
   // each key.
@@ -263,7 +275,6 @@
   document.addEventListener('focusin', updateFocusHint);
   document.addEventListener('focusout', () => setTimeout(updateFocusHint, 0));
   window.addEventListener('load', () => canvas.focus({preventScroll: true}));
-  canvas.focus({preventScroll: true});
 
   // ---- downloads ----
 
@@ -326,34 +337,25 @@
 
   // ---- the screen's size ----
 
-  // A picture at a whole multiple of its pixels, across and down, wherever the screen's area
-  // has room for twice its size, so that every pixel of it shows the same size: the rows'
-  // multiple as near 6/5 of the columns' (the 4:3 screen) as fits, and never less than it.
-  // Elsewhere, and for the text screen, the style sheet's 4:3 letterbox; a text screen shown
-  // smaller than its own pixels is smoothed, since dropping whole columns of its glyphs makes
-  // them unreadable.
+  // The style sheet sizes the screen (whole multiples of its pixels where there is room, else
+  // the 4:3 box) from the device's pixels to a CSS pixel, which it knows for the usual ratios;
+  // the page gives it the exact one. A text screen shown smaller than its own pixels is
+  // smoothed, since dropping whole columns of its glyphs makes them unreadable; the size
+  // comes from the observer, so that nothing asks for a layout in between.
+  let shownWidth = 0;
   function fit() {
-    const ratio = devicePixelRatio || 1;
-    const across = Math.floor(area.clientWidth * ratio);
-    const down = Math.floor(area.clientHeight * ratio);
-    let size = null;
-    if (canvas.width === 320) {
-      for (let columns = Math.floor(across / 320); columns >= 2 && !size; columns--) {
-        const rows = Math.min(Math.round(columns * 6 / 5), Math.floor(down / 200));
-        if (rows >= columns) {
-          size = [320 * columns / ratio, 200 * rows / ratio];
-        }
-      }
-    }
-    canvas.style.width = size ? size[0] + 'px' : '';
-    canvas.style.height = size ? size[1] + 'px' : '';
-    const shown = canvas.getBoundingClientRect().width * ratio;
+    document.documentElement.style.setProperty('--dpr', String(devicePixelRatio || 1));
+    const shown = shownWidth * (devicePixelRatio || 1);
     body.classList.toggle('smooth', canvas.width !== 320 && shown < canvas.width - 0.5);
   }
   if (typeof ResizeObserver === 'function') {
-    new ResizeObserver(fit).observe(area);
+    new ResizeObserver(entries => {
+      shownWidth = entries[entries.length - 1].contentRect.width;
+      fit();
+    }).observe(canvas);
   }
   window.addEventListener('resize', fit);
+  fit();
 
   // ---- start-up ----
 
@@ -381,7 +383,9 @@
       calm.hidden = false;
       return;
     }
-    page.startProgram(() => page.firstRun());
+    // In a task of its own, apart from reading the saved pictures, so that neither holds the
+    // page long.
+    setTimeout(() => page.startProgram(() => page.firstRun()), 0);
   };
 
   // The site's files are kept for use without the network once the page has them all, so

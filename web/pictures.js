@@ -10,6 +10,8 @@
   const folder = page.folder;
   const list = document.getElementById('pictures');
   const storageNote = document.getElementById('storage-note');
+  // The page comes with the note for storage that may be cleared, the usual case.
+  const mayBeCleared = storageNote ? storageNote.textContent : '';
   const extensions = ['bld', 'plt', 'txt'];
 
   // Pictures saved in this page that the storage does not hold yet; a picture the storage
@@ -230,8 +232,7 @@
     storageApi.persisted().then(lasting => {
       storageNote.textContent = lasting
         ? 'Saved pictures stay in this browser until you delete them.'
-        : 'The browser may clear saved pictures when it runs short of room, and a private ' +
-          'window clears them when it closes: download the ones you want to keep.';
+        : mayBeCleared;
     }).catch(() => {});
   }
 

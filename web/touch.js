@@ -1,6 +1,7 @@
-// The keys on the page: a short list beside the screen for a first visit, and for touch a bar
-// of buttons that send the program's keys as the keyboard sends them, a tap on the picture
-// as Space, and a text field that brings up the phone's own keyboard for the text screens.
+// The keys on the page (a short list beside the screen for a first visit, and for touch a bar
+// of buttons, both in the page itself): the buttons send the program's keys as the keyboard
+// sends them, a tap on the picture is Space, and a text field brings up the phone's own
+// keyboard for the text screens.
 (() => {
   const page = Module.page;
   if (!page) {
@@ -8,37 +9,7 @@
   }
   const body = document.body;
   const bar = document.getElementById('key-bar');
-  const keyList = document.querySelector('#key-list ul');
   const typing = document.getElementById('typing');
-
-  // Each key as DOM KeyboardEvent.key names it, the key's place, its character, its label on
-  // the keyboard and what it does.
-  const key = (name, code, text, label, words, flags = 0) =>
-    ({name, code, text, label, words, flags});
-  const letter = (c, words) => key(c, 'Key' + c.toUpperCase(), c, c.toUpperCase(), words);
-  const escape = words => key('Escape', 'Escape', '', 'Esc', words);
-  const keys = page.program === 'viewer' ? [
-    key(' ', 'Space', ' ', 'Space', 'next picture'),
-    key('Enter', 'Enter', '', 'Enter', 'open the name'),
-    escape('end'),
-  ] : [
-    key(' ', 'Space', ' ', 'Space', 'pause'),
-    letter('r', 'turn the colours (paused)'),
-    letter('s', 'save'),
-    letter('h', 'help'),
-    letter('p', 'palette'),
-    letter('a', 'auto palette'),
-    letter('j', 'Julia'),
-    letter('m', 'Mandel'),
-    letter('w', 'filter'),
-    letter('f', 'detail'),
-    key('+', 'Equal', '+', '+', 'faster', 1),
-    key('-', 'Minus', '-', '\u2212', 'slower'),
-    letter('c', 'colour menu'),
-    letter('i', 'iterations'),
-    letter('o', 'options'),
-    escape('end'),
-  ];
 
   // The keys that open a screen asking for an answer: the phone's keyboard comes up with
   // them, since a page may open it only in answer to a tap.
@@ -52,21 +23,11 @@
       (page.program === 'viewer' || promptKeys.has(page.lastKey));
   });
 
-  for (const k of keys) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.dataset.key = k.name;
-    // The words where the bar has room, the key's own label where it has little.
-    const words = document.createElement('span');
-    words.className = 'words';
-    words.textContent = k.words;
-    const label = document.createElement('span');
-    label.className = 'label';
-    label.textContent = k.label;
-    label.setAttribute('aria-hidden', 'true');
-    button.append(words, label);
-    button.setAttribute('aria-label', k.words);
-    button.title = k.label;
+  // The key bar's buttons come with the page: each names the key as DOM KeyboardEvent.key
+  // does, its place, its character and its modifier flags.
+  for (const button of bar.querySelectorAll('button')) {
+    const k = {name: button.dataset.key, code: button.dataset.code, text: button.dataset.text,
+               flags: Number(button.dataset.flags || 0)};
     // The screen keeps the keys: a button takes no focus from it.
     button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('click', () => {
@@ -82,22 +43,6 @@
         typing.focus();
       }
     });
-    bar.append(button);
-  }
-
-  // The main keys for the keyboard, with the ways out of the screen.
-  const listed = page.program === 'viewer'
-    ? [['type a name, Enter', 'opens it'], ['any key', 'next picture'], ['Esc', 'ends']]
-    : [['Space', 'pause; then R turns the colours'], ['S', 'save'], ['H or F1', 'help'],
-       ['P', 'palette'], ['J / M', 'Julia / Mandel'], ['+ / \u2212', 'faster / slower'],
-       ['C, I, Tab', 'menus'], ['Esc', 'end']];
-  listed.push(['Shift+Tab', 'leaves the screen'], ['double-click', 'full screen']);
-  for (const row of listed) {
-    const item = document.createElement('li');
-    const label = document.createElement('kbd');
-    label.textContent = row[0];
-    item.append(label, ' ' + row[1]);
-    keyList.append(item);
   }
 
   // ---- touch ----
@@ -108,7 +53,8 @@
       showTyping();
     }
   }
-  if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) {
+  // As the style sheet tells a touch screen, which lays the page out for it.
+  if (matchMedia('(any-pointer: coarse)').matches) {
     touchSeen();
   }
   window.addEventListener('touchstart', touchSeen, {passive: true, once: true});

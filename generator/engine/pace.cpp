@@ -26,9 +26,16 @@ void payWaitDebt() {
     }
     const auto micros = static_cast<std::int64_t>(pace.waitDebtNanos / 1000.0);
     pace.waitDebtNanos -= static_cast<double>(micros) * 1000.0;
+    const std::int64_t now = clockMicros();
+    // A clock behind the waits' end belongs to a new machine, or to a wait that Esc ended.
+    if (!pace.waitsCounted || now < pace.waitsEnd || now - pace.waitsEnd > longestCatchUp) {
+        pace.waitsCounted = true;
+        pace.waitsEnd = now;
+    }
+    pace.waitsEnd += micros;
     // Esc as the next key ends the wait, so that the escape check after the column ends the
     // program at once even with a delay of minutes; any other key waits for the pattern's end.
-    const std::int64_t end = clockMicros() + micros;
+    const std::int64_t end = pace.waitsEnd;
     while (clockMicros() < end && !escapeWaits()) {
         sleepUntilEvent(end);
     }
@@ -46,6 +53,9 @@ void holdForFlashLimit() {
     pace.anyCompleted = true;
     pace.lastCompletion = clockMicros();
     ++pace.completedPatterns;
+    // The next pattern's waits count from here: the start of a pattern is computed in them.
+    pace.waitsCounted = true;
+    pace.waitsEnd = pace.lastCompletion;
 }
 
 const PaceRecord &paceRecord() {

@@ -15,8 +15,13 @@ struct CellDelay {
 // is idle while it waits.
 void cellWait(const CellDelay &delay);
 // Sleeps off the whole microseconds of the wait debt; the remainder (below a microsecond)
-// stays for the next column. Esc waiting as the next key ends the sleep at once.
+// stays for the next column. The waits are kept by the clock: each ends where the waits since
+// the last completed pattern add up to, so that the time the columns take to compute comes out
+// of the waits, and a device that computes slowly keeps the same pace as long as it can. A
+// device behind by more than `longestCatchUp` (a stall, a text screen between patterns) starts
+// counting anew. Esc waiting as the next key ends the sleep at once.
 void payWaitDebt();
+constexpr std::int64_t longestCatchUp = 500'000;
 
 // The shortest time between the completions of two patterns: a little more than a third of
 // a second, so that no more than three full-screen changes fall into any second.
@@ -31,6 +36,8 @@ struct PaceRecord {
     std::int64_t lastCompletion = 0; // clock time of the last completion
     std::int64_t completedPatterns = 0;
     double waitDebtNanos = 0;
+    bool waitsCounted = false; // whether waitsEnd counts from this pattern's start
+    std::int64_t waitsEnd = 0; // clock time at which the waits paid so far end
 };
 const PaceRecord &paceRecord();
 // Forgets the previous completion and the wait debt (a new run, or a new machine).

@@ -103,7 +103,14 @@ void HeadlessMachine::idle() {
 }
 
 void HeadlessMachine::busyWaitUnit() {
-    if (ticking && ++unitsInTick >= unitsPerTick) {
+    if (!ticking) {
+        return;
+    }
+    const int filling = unitsInNextTicks.empty() ? unitsPerTick : unitsInNextTicks.front();
+    if (++unitsInTick >= filling) {
+        if (!unitsInNextTicks.empty()) {
+            unitsInNextTicks.pop_front();
+        }
         tick();
     }
 }

@@ -27,6 +27,9 @@ class HeadlessMachine : public Machine {
     std::int64_t timeOfDayStart = 12LL * 3600 * 100; // hundredths, noon
     std::int64_t timeLimit = 600LL * 1'000'000;      // virtual time after which the run ends
     int unitsPerTick = 1000;                         // busy-wait units that fill one tick
+    // Busy-wait units that fill each of the next ticks, ahead of unitsPerTick: a tick that
+    // comes after a few units is a machine busy elsewhere, or a clock that stalled.
+    std::deque<int> unitsInNextTicks;
     // Called each time a scripted key enters the keyboard buffer.
     std::function<void(HeadlessMachine &, KeyEntry)> onKey;
 

@@ -25,8 +25,9 @@ namespace {
 
 constexpr std::int64_t frameInterval = 1'000'000 / 60; // at most 60 pictures a second
 // The longest the program runs before it gives the page back: well below the 50 ms after
-// which a browser counts a task as long.
-constexpr std::int64_t longestRun = 16'000;
+// which a browser counts a task as long, also on a phone several times slower than this
+// device, so that the page answers a tap at once while the program starts or counts.
+constexpr std::int64_t longestRun = 5'000;
 // The longest single wait, so that a key that arrives in it is never missed for long.
 constexpr std::int64_t longestWait = 50'000;
 constexpr int interruptExitCode = 130; // as SIGINT ends a program on the desktop
@@ -45,10 +46,19 @@ EM_JS(int, pageTimeOfDayHundredths, (), {
            Math.floor(d.getMilliseconds() / 10);
 });
 
-// Gives the page back for `millis` milliseconds, or until a key arrives (Module.wake).
+// Gives the page back for `millis` milliseconds, or until a key arrives (Module.wake). A
+// wait of none is a task of its own through a message channel: a run of zero-length timers
+// is held back a few milliseconds each by the browser.
 EM_ASYNC_JS(void, pageWait, (double millis), {
     await new Promise(resolve => {
-        const timer = setTimeout(resolve, millis);
+        let timer = null;
+        if (millis > 0) {
+            timer = setTimeout(resolve, millis);
+        } else {
+            Module.yieldChannel = Module.yieldChannel || new MessageChannel();
+            Module.yieldChannel.port1.onmessage = () => resolve();
+            Module.yieldChannel.port2.postMessage(0);
+        }
         Module.wake = () => {
             clearTimeout(timer);
             resolve();
@@ -326,6 +336,8 @@ int runOnWebPage(int argc, char **argv, void (*program)()) {
     chdir(pictureFolder);
     WebMachine machine;
     pageMachine = &machine;
+    // The page gets a turn between what called the program and the program's own start-up.
+    pageWait(0);
     const int exitCode =
         runProgram(machine, std::vector<std::string>(argv + 1, argv + argc), program);
     pageMachine = nullptr;

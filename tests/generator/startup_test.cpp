@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace {
 
 // Runs the start-up alone on a headless machine whose calibration counts `units`.
@@ -76,6 +78,27 @@ TEST(StartUp, CalibrationScaling) {
         HeadlessMachine m;
         ASSERT_EQ(startUpWith(m, {}, c.units), 0);
         EXPECT_EQ(settings.delayCount, c.delay) << c.units;
+    }
+}
+
+// The delay comes from the fastest of three tick intervals: one tick that comes after a few
+// units (the device busy elsewhere, the clock stalled) leaves the delay as a quiet start sets
+// it, wherever it falls; a machine that is slow at every tick still counts as slow.
+TEST(StartUp, CalibrationOutlastsASlowTick) {
+    struct Case {
+        std::deque<int> ticks;
+        std::int32_t delay;
+    };
+    const Case cases[] = {
+        {{1}, 600},          {{1000, 1}, 600},     {{1000, 1000, 1}, 600},
+        {{2, 3, 1000}, 600}, {{150, 150, 150}, 0}, {{150, 5000, 150}, 3600},
+    };
+    for (const Case &c : cases) {
+        HeadlessMachine m;
+        m.unitsInNextTicks = c.ticks;
+        ASSERT_EQ(startUpWith(m, {}), 0);
+        EXPECT_EQ(settings.delayCount, c.delay) << ::testing::PrintToString(c.ticks);
+        EXPECT_EQ(m.tickHandler, nullptr);
     }
 }
 

@@ -3,13 +3,12 @@ what the browser tests and the measurements of the web site share."""
 
 import base64
 import contextlib
-import http.server
 import itertools
 import json
 import os
 import shutil
-import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -17,33 +16,21 @@ import urllib.request
 
 import websocket
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+import serve_site  # noqa: E402
+
 CHROMIUM_FLAGS = [
     "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
 ]
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-    sent = None  # a list that receives (path, status) for every answer, when it is given
-
-    def log_message(self, *args):
-        pass
-
-    def log_request(self, code="-", size="-"):
-        if self.sent is not None:
-            self.sent.append((self.path.split("?")[0].lstrip("/"), int(code)))
-
-
 @contextlib.contextmanager
 def serve(folder, sent=None):
-    """The folder over http on a free port of 127.0.0.1: yields its address. Every answer's
-    path and status go into `sent` when it is given."""
-    answering = type("Handler", (QuietHandler,), {"sent": sent})
-    handler = lambda *a, **k: answering(*a, directory=folder, **k)
-    socketserver.TCPServer.allow_reuse_address = True
-    with socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler) as server:
+    """The folder on a free port of 127.0.0.1, as the site's own server serves it (gzip,
+    validators, cache lifetimes): yields its address. Every answer's path and status go into
+    `sent` when it is given."""
+    with serve_site.server(folder, 0, sent) as server:
         thread = threading.Thread(target=server.serve_forever, daemon=True)
         thread.start()
         try:

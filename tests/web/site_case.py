@@ -16,9 +16,12 @@ ESC = "\x1b"
 
 
 class Paths:
-    """The site's folder and the release build's, set by test_site.py's command line."""
+    """The site's folder and the release build's, set by test_site.py's command line, and the
+    folder where the audits' npm packages (axe-core, Lighthouse) are installed."""
     site = None
     release = None
+    audits = os.environ.get("SITE_AUDITS_DIR") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "audits")
 
 
 def desktop_screen(keys, words=WORDS):

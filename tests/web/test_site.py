@@ -1,8 +1,10 @@
 """The web site in headless Chromium: the generator's page draws, takes keys, shows the same
 text screens as the desktop, saves pictures that outlast a reload and that render writes again
 byte for byte; the viewer's page shows them. The tests of the page's faults, of touch, of
-the layout on every size, of lasting storage, and of links, offline use and installing are in
-the modules beside this one, and run with it.
+the layout on every size, of lasting storage, of links, offline use and installing, of the
+pace, of serving, and of the web's own checks (axe-core, the security policy) are in the
+modules beside this one, and run with it. axe-core comes from the audits' npm packages in
+build/audits (./dev deps test installs them; SITE_AUDITS_DIR names another folder).
 
     test_site.py SITE_DIR RELEASE_BUILD_DIR
 """
@@ -20,6 +22,9 @@ from test_page import Faults, Touch  # noqa: E402,F401
 from test_storage import Storage  # noqa: E402,F401
 from test_links import Links, Offline  # noqa: E402,F401
 from test_layout import Layout  # noqa: E402,F401
+from test_pace import Pace  # noqa: E402,F401
+from test_serving import Serving  # noqa: E402,F401
+from test_standards import Standards  # noqa: E402,F401
 
 
 class Site(SiteCase):

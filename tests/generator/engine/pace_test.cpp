@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const PatternParameters aJuliaPattern{juliaBased,           -0.8, 0.15, {-1.0, -0.9, 1.1, 1.0},
@@ -136,6 +138,49 @@ TEST_F(Pace, SlowPatternsAreNotHeld) {
     ASSERT_EQ(runProgram(m, {}, mandelLoop), 0);
     EXPECT_EQ(paceRecord().completedPatterns, 2);
     EXPECT_EQ(m.clock, 800'000);
+}
+
+// The waits are kept by the clock: a device that takes time to compute its columns keeps the
+// pace that the waits set as long as the computing fits into them, and one that computes for
+// longer than they last draws as fast as it computes.
+TEST_F(Pace, TheClockKeepsThePaceOfASlowDevice) {
+    settings.delayCount = 600;
+    incrementNanos = 549.25; // 1.3182 s of waits a pattern
+    constexpr double waits = 1.3182e6;
+    struct Slow : HeadlessMachine {
+        std::int64_t micros = 0; // the computing before each look at the keys and the clock
+        std::int64_t computed = 0;
+        bool waiting = false;
+        void pollEvents() override {
+            if (!waiting) {
+                clock += micros;
+                computed += micros;
+            }
+            HeadlessMachine::pollEvents();
+        }
+        void waitForEvent(std::int64_t deadline) override {
+            waiting = true;
+            HeadlessMachine::waitForEvent(deadline);
+            waiting = false;
+        }
+    };
+    const struct {
+        std::int64_t micros;
+        double computing; // the least share of the waits that a pattern computes
+    } cases[] = {{0, 0}, {3000, 0.4}, {6000, 0.8}, {30000, 1.5}};
+    for (const auto &c : cases) {
+        Slow device;
+        device.timeLimit = forever;
+        device.micros = c.micros;
+        device.type("k", 20'000'000);
+        resetPace();
+        ASSERT_EQ(runProgram(device, {}, juliaLoop), 0);
+        const auto patterns = static_cast<double>(paceRecord().completedPatterns);
+        const double computing = static_cast<double>(device.computed) / patterns;
+        EXPECT_GE(computing, c.computing * waits) << c.micros;
+        const double period = static_cast<double>(paceRecord().lastCompletion) / patterns;
+        EXPECT_NEAR(period, std::max(waits, computing), 0.02 * waits) << c.micros;
+    }
 }
 
 TEST_F(Pace, ANewMachineStartsWithoutAHold) {
