@@ -24,5 +24,6 @@ constexpr const char *generatorHelp =
     "A automatic palettes; J or M the kind; W the filter; F, I iterations; C colours; any\n"
     "other key the options; Alt+Enter full screen.\n"
     "\n"
-    "Pictures are saved as tivolnN.bld and tivolnN.plt in the current folder.\n"
+    "Pictures are saved as tivolnN.bld and tivolnN.plt in the current folder; with\n"
+    "--in-pictures in the folder Kaleidoscope Patterns of the pictures folder.\n"
     "The manual: man kaleidoscope-generator\n";
