@@ -2,6 +2,7 @@
 
 #include "platform/host/host_files.h"
 #include "platform/pc/file_handles.h"
+#include "platform/services.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,6 @@ constexpr std::array<std::uint8_t, pictureHeaderSize> pixelHeader = {0xFD, 0x00,
 constexpr std::array<std::uint8_t, pictureHeaderSize> paletteHeader = {0xFD, 0x00, 0x00, 0x00,
                                                                        0x00, 0x00, 0x03};
 constexpr std::array<std::uint8_t, 2> paletteTrailer = {0x1A, 0x32};
-constexpr std::size_t longestName = 255;
 
 template <std::size_t dataSize>
 std::vector<std::uint8_t> imageFile(const std::array<std::uint8_t, pictureHeaderSize> &header,
@@ -124,11 +124,34 @@ std::vector<std::uint8_t> paletteFileBytes(const Palette &palette) {
     return imageFile(paletteHeader, palette, paletteTrailer.size());
 }
 
+std::string withinLongestName(std::string_view name) {
+    if (name.size() <= longestName) {
+        return std::string(name);
+    }
+    // A UTF-8 character's continuation bytes (10xxxxxx) stay with the byte that begins it.
+    std::size_t end = longestName;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(name.substr(0, end));
+}
+
 std::string pairFileName(const std::string &base, std::string_view extension) {
-    std::string joined = base;
-    joined.append(extension);
-    joined.resize(std::min(joined.size(), longestName));
-    return joined;
+    return withinLongestName(base + std::string(extension));
+}
+
+std::string pairBaseOf(const std::string &name) {
+    for (const std::string_view extension : {".bld", ".plt"}) {
+        if (name.size() > extension.size() && name.ends_with(extension) &&
+            !nameTaken(pairFileName(name, ".plt")) && nameTaken(name)) {
+            return name.substr(0, name.size() - extension.size());
+        }
+    }
+    return name;
+}
+
+bool pairNameFits(std::string_view base) {
+    return base.size() + pairExtensionSize <= longestName;
 }
 
 bool readPaletteFile(const std::string &fileName, Palette &palette) {

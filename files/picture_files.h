@@ -18,8 +18,26 @@ constexpr std::size_t paletteFileSize = pictureHeaderSize + sizeof(Palette) + 2;
 std::vector<std::uint8_t> pixelFileBytes(const FrameBuffer &pixels);
 std::vector<std::uint8_t> paletteFileBytes(const Palette &palette);
 
-// The name of one file of a pair: base + extension, cut to 255 characters.
+// The longest name, folder included, that a pair's file is looked for by: longer names are
+// cut to it when read, and a pair is never written under a name that would be cut.
+constexpr std::size_t longestName = 255;
+// The size of a pair's extensions, ".bld", ".plt" and the generator's ".txt".
+constexpr std::size_t pairExtensionSize = 4;
+
+// `name` cut to 255 bytes, between two UTF-8 characters: a character that would be split is
+// left out whole.
+std::string withinLongestName(std::string_view name);
+
+// The name of one file of a pair: base + extension, cut as withinLongestName cuts.
 std::string pairFileName(const std::string &base, std::string_view extension);
+
+// The base name of the pair that `name` means: a file manager names one file of the pair
+// (tivoln3.bld or tivoln3.plt), whose pair is meant, unless a pair of the whole name is there.
+std::string pairBaseOf(const std::string &name);
+
+// Whether a pair of this base name is read back under the names it is written with: base +
+// ".bld" within 255 bytes. Writers refuse any other base before they write a byte.
+bool pairNameFits(std::string_view base);
 
 // Reads the palette (bytes 7..774) or the pixels (bytes 7..64006) of a file; neither header is
 // examined, and whatever the file lacks reads as zeros. False when the file cannot be opened.

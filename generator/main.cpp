@@ -2,5 +2,12 @@
 #include "platform/launcher/run_on_host.h"
 
 int main(int argc, char **argv) {
-    return runOnHost(argc, argv, runGenerator, "generator", ScreensaverOptions::taken);
+    HostProgram generator;
+    generator.run = runGenerator;
+    generator.name = "generator";
+    generator.title = "Kaleidoscope Patterns";
+    generator.appId = "org.kaleidoscopepatterns.generator";
+    generator.help = generatorHelp;
+    generator.screensaver = ScreensaverOptions::taken;
+    return runOnHost(argc, argv, generator);
 }

@@ -104,6 +104,10 @@ void saveImage() {
     for (int tried = 0; tried < counterValues; ++tried) {
         const std::string name = imageName(settings.imageCounter);
         advanceCounter();
+        if (!pairNameFits(name)) {
+            reportFailure(name, "the name is longer than the viewer reads");
+            return;
+        }
         if (pairTaken(name)) {
             continue;
         }

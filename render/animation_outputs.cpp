@@ -6,6 +6,7 @@
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
+#include "render/cpu_count.h"
 #include "render/job_estimate.h"
 
 #include <algorithm>
@@ -28,20 +29,20 @@ IndexPicture sizedForAnimation(const RenderRequest &request, const IndexPicture 
 // made: false when the encoder or the file failed. A device or a FIFO cannot be written
 // again where the WebP's length goes, so its WebP is made in memory first.
 bool encodeInto(StreamedOutput &out, const Animation &animation, AnimationFormat format,
-                const std::function<void(double)> &progress) {
+                unsigned threads, const std::function<void(double)> &progress) {
     const ByteSink sink = [&out](std::span<const std::uint8_t> bytes) { return out.append(bytes); };
     if (format == AnimationFormat::gif) {
         GifAnimation gif(animation.size, sink);
         return addFrames(animation, gif, progress) && gif.close();
     }
     if (out.rewritable()) {
-        WebpAnimation webp(animation.size, availableThreads(), sink,
+        WebpAnimation webp(animation.size, threads, sink,
                            [&out](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
                                return out.rewrite(offset, bytes);
                            });
         return addFrames(animation, webp, progress) && webp.close();
     }
-    WebpAnimation webp(animation.size, availableThreads());
+    WebpAnimation webp(animation.size, threads);
     const std::vector<std::uint8_t> bytes =
         addFrames(animation, webp, progress) ? webp.finish() : std::vector<std::uint8_t>{};
     return !bytes.empty() && out.append(bytes);
@@ -50,10 +51,12 @@ bool encodeInto(StreamedOutput &out, const Animation &animation, AnimationFormat
 // The animation written into its file frame by frame, to be put in place with the run's
 // other files: a message when that failed.
 std::optional<std::string> streamAnimation(const Animation &animation, AnimationFormat format,
-                                           const std::string &name, RunOutputs &files,
+                                           const std::string &name, unsigned threads,
+                                           RunOutputs &files,
                                            const std::function<void(double)> &progress) {
     auto file = std::make_unique<StreamedOutput>(name);
-    const bool made = file->result().ok() && encodeInto(*file, animation, format, progress);
+    const bool made =
+        file->result().ok() && encodeInto(*file, animation, format, threads, progress);
     if (!file->result().ok()) {
         return "cannot write " + shortened(name) + ": " + file->result().reason();
     }
@@ -113,8 +116,8 @@ std::optional<std::string> addAnimations(const RenderRequest &request, const Ind
         const Animation animation = drawing ? drawingAnimation(sizedColumns, palette, output.format)
                                             : cycleAnimation(picture, palette, t, output.format);
         const auto showProgress = [&](double done) { progress.update(done); };
-        if (auto problem =
-                streamAnimation(animation, output.format, *output.name, files, showProgress)) {
+        if (auto problem = streamAnimation(animation, output.format, *output.name,
+                                           threadsOf(request), files, showProgress)) {
             return problem;
         }
     }
@@ -141,7 +144,7 @@ std::vector<std::uint8_t> pngInMemory(const RenderRequest &request, const IndexP
         png.insert(png.end(), bytes.begin(), bytes.end());
         return true;
     };
-    return writePng(rows, currentPalette, size, keep, progress, availableThreads())
+    return writePng(rows, currentPalette, size, keep, progress, threadsOf(request))
                ? png
                : std::vector<std::uint8_t>{};
 }
@@ -159,7 +162,7 @@ FineJob jobOf(const RenderRequest &request, int frames) {
     job.png = request.png.has_value();
     job.gif = request.gif.has_value();
     job.webp = request.webp.has_value();
-    job.threads = availableThreads();
+    job.threads = threadsOf(request);
     return job;
 }
 
@@ -181,7 +184,7 @@ std::optional<std::string> addFineFiles(const RenderRequest &request,
     const auto showProgress = [&](double done) { progress.update(done); };
     progress.stage("drawing");
     const FinePicture fine(pattern, grid,
-                           {CountKernel::fast, availableThreads(), showProgress, {}});
+                           {CountKernel::fast, threadsOf(request), showProgress, {}});
     IndexPicture still{{fine.width(), fine.height()}, {}};
     const auto width = static_cast<std::size_t>(fine.width());
     still.pixels.resize(width * static_cast<std::size_t>(fine.height()));

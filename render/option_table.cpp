@@ -2,6 +2,7 @@
 // help and the usage are both made from it.
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/redraw_command.h"
+#include "generator/palettes/palettes.h"
 #include "generator/settings.h"
 #include "render/option_readers.h"
 #include "render/option_rules.h"
@@ -79,9 +80,8 @@ std::vector<RenderOption> optionTable() {
          "with --seed: the same along the imaginary axis (default " + axisText(defaults.imagAxis) +
              ")",
          forSeed},
-        {"--palette", integer(&R::paletteNumber, INT16_MIN, INT16_MAX),
-         "also write BASE.plt with palette N (0..93; other numbers give palette 91); with "
-         "--seed the palette is then not drawn",
+        {"--palette", integer(&R::paletteNumber, 0, lastPaletteNumber),
+         "also write BASE.plt with palette N; with --seed the palette is then not drawn",
          forDrawing},
         {"--palette-file", fileName(&R::paletteFile, NamedFiles::read),
          "also write BASE.plt with the colours of the saved palette file FILE", forDrawing},
@@ -155,12 +155,20 @@ std::vector<RenderOption> optionTable() {
          "pixel its own point of the plane; a size that is not 4:3 is cut from the middle of "
          "the 4:3 picture that covers it. The saved pair of --out is refused (it holds only the "
          "320x200 screen); the PNG, GIF and WebP are written. A picture whose 4:3 cover is "
-         "larger than 19520x14640 (--scale 61) adds no detail to a window 0.3 wide",
-         forDrawing},
+         "larger than 19520x14640 (--scale 61) adds no detail to a window 0.3 wide. With --from "
+         "the saved screen is shown at that size in the same way, each pixel the screen's "
+         "pixel under it (a file manager's thumbnail)",
+         always},
         {"--from", fileName(&R::from, NamedFiles::read, "BASE"),
          "draw nothing: turn the saved pair BASE.plt and BASE.bld into the PNG of --png; a file "
          "that is short, too long or wrongly headed is turned as the viewer shows it (missing "
          "bytes as zeros) and named on standard error",
+         always},
+        {"--threads", integer(&R::threads, 1, largestThreadCount),
+         "share the drawing and the writing among N threads; by default as many as the "
+         "processors render may run on (its affinity, as taskset sets it, within the CPU quota "
+         "of its control group, as a container's limit sets it). The files are the same for "
+         "any N",
          always},
         {"--help", flag(&R::help), "show this text", always},
         {"--version", flag(&R::version), "show the command's name and version", always},
@@ -174,14 +182,14 @@ constexpr std::string_view usageLines[] = {
     "--layout --step --base --iterations --filter",
     "[--palette | --palette-file] [--rotation]",
     "[--out] [--png [--png-size]]",
-    "[--scale | --size]",
+    "[--scale | --size] [--threads]",
     "[--gif] [--webp] [--animate] [--backward]",
     "[--animation-size]",
     "render --seed [any of the options above] [--min-step] [--max-step]",
     "[--real-axis] [--imag-axis]",
     "[--auto-palette] [--out] [--png [--png-size]]",
     "render --from [--png [--png-size]] [--gif]",
-    "[--webp] [--backward] [--animation-size]",
+    "[--webp] [--backward] [--animation-size] [--threads]",
     "render --help | --version",
 };
 

@@ -2,6 +2,7 @@
 #include "render/render.h"
 
 #include "files/picture_files.h"
+#include "files/png_output.h"
 #include "generator/engine/many_points/fine_grid.h"
 #include "generator/engine/pace.h"
 #include "generator/engine/redraw_command.h"
@@ -9,7 +10,9 @@
 #include "generator/palettes/palettes.h"
 #include "platform/services.h"
 #include "platform/version.h"
+#include "render/animation_frames.h"
 #include "render/animation_outputs.h"
+#include "render/cpu_count.h"
 #include "render/outputs.h"
 #include "render/progress.h"
 
@@ -18,6 +21,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 
 namespace {
 
@@ -144,6 +148,15 @@ int unreadable(std::ostream &err, const std::string &notFound, const std::string
                                : "cannot read " + shortened(name) + ": " + reason);
 }
 
+// A command line that asks for nothing to be written, as a newcomer's first try does: what is
+// missing, a line that works, and where every option is told.
+int firstSteps(std::ostream &err) {
+    say(err, std::string(noOutputNamed));
+    err << "For example: " << renderCommand << " --seed 3 --png picture.png\n"
+        << "Every option: " << renderCommand << " --help\n";
+    return renderUsageError;
+}
+
 // A line that could not be written (a full disk, a closed pipe) is a failure, not a success.
 int finished(std::ostream &out, std::ostream &err) {
     if (!out.flush()) {
@@ -156,6 +169,45 @@ int finished(std::ostream &out, std::ostream &err) {
 std::uint8_t stepOfPicture(Machine &m) {
     setMachine(&m);
     return findRotationStep();
+}
+
+// The screen as the 4:3 monitor shows it, at exactly `size` square pixels: the middle of the
+// 4:3 picture that covers that size, each pixel the screen's pixel under its centre (a file
+// manager's thumbnail of a saved pair).
+IndexPicture screenAtSize(const FrameBuffer &screen, PictureSize size) {
+    // Measured in the units of the 320x240 picture: each screen row is 1.2 of them tall.
+    const double scale = std::max(size.width / 320.0, size.height / 240.0);
+    const double left = (320.0 * scale - size.width) / 2;
+    const double top = (240.0 * scale - size.height) / 2;
+    IndexPicture picture{{size.width, size.height}, {}};
+    picture.pixels.resize(static_cast<std::size_t>(size.width) * size.height);
+    for (int y = 0; y < size.height; ++y) {
+        const int row =
+            std::clamp(static_cast<int>((top + y + 0.5) / scale / 1.2), 0, screenHeight - 1);
+        for (int x = 0; x < size.width; ++x) {
+            const int column =
+                std::clamp(static_cast<int>((left + x + 0.5) / scale), 0, screenWidth - 1);
+            picture.pixels[static_cast<std::size_t>(y) * size.width + x] =
+                screen[static_cast<std::size_t>(row * screenWidth + column)];
+        }
+    }
+    return picture;
+}
+
+// A picture's PNG of square pixels, in memory; empty when memory runs out.
+Bytes pngOfSize(const IndexPicture &picture, const Palette &palette) {
+    const auto width = static_cast<std::size_t>(picture.size.width);
+    const PictureRows rows{static_cast<std::uint32_t>(picture.size.width),
+                           static_cast<std::uint32_t>(picture.size.height),
+                           [&](std::uint32_t y, std::uint8_t *pixels) {
+                               std::copy_n(picture.pixels.data() + y * width, width, pixels);
+                           }};
+    Bytes png;
+    const auto keep = [&](std::span<const std::uint8_t> bytes) {
+        png.insert(png.end(), bytes.begin(), bytes.end());
+        return true;
+    };
+    return writePng(rows, palette, PngSize::square, keep) ? png : Bytes{};
 }
 
 // --from: the saved pair as a PNG and as animations.
@@ -173,7 +225,9 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
     }
     RunOutputs files;
     if (request.png) {
-        Bytes png = pngFileBytes(*pixels, palette, request.pngSize.value_or(PngSize::fourThree));
+        Bytes png = request.size ? pngOfSize(screenAtSize(*pixels, *request.size), palette)
+                                 : pngFileBytes(*pixels, palette,
+                                                request.pngSize.value_or(PngSize::fourThree));
         if (png.empty()) {
             return fail(err, renderWriteFailed, "cannot make the PNG: out of memory");
         }
@@ -182,8 +236,10 @@ int convertPair(const RenderRequest &request, Machine &m, std::ostream &err, boo
     if (animates(request)) {
         m.frameBuffer = *pixels;
         ProgressLine progress(err, errIsTerminal);
-        if (const auto problem = addAnimations(request, screenPicture(*pixels), {}, palette,
-                                               stepOfPicture(m), files, err, progress)) {
+        const IndexPicture still =
+            request.size ? screenAtSize(*pixels, *request.size) : screenPicture(*pixels);
+        if (const auto problem = addAnimations(request, still, {}, palette, stepOfPicture(m), files,
+                                               err, progress)) {
             return fail(err, renderWriteFailed, *problem);
         }
     }
@@ -205,7 +261,7 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
     const auto showProgress = [&](double done) { progress.update(done); };
     progress.stage("drawing");
     const FinePicture picture(pattern, grid,
-                              {CountKernel::fast, availableThreads(), showProgress, {}});
+                              {CountKernel::fast, threadsOf(request), showProgress, {}});
 
     progress.stage("writing");
     const PictureRows rows{static_cast<std::uint32_t>(picture.width()),
@@ -220,7 +276,7 @@ int writeFinePicture(const RenderRequest &request, const Palette &fromFile, Mach
                       writePng(
                           rows, currentPalette, size,
                           [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
-                          showProgress, availableThreads());
+                          showProgress, threadsOf(request));
     const FileResult written = made ? file.place() : file.result();
     progress.clear();
     if (!written.ok()) {
@@ -382,9 +438,15 @@ int runRender(const std::vector<std::string> &arguments, std::ostream &out, std:
               bool errIsTerminal) {
     const ParseResult parsed = parseRenderArguments(arguments);
     if (const auto *problem = std::get_if<std::string>(&parsed)) {
+        if (*problem == noOutputNamed) {
+            return firstSteps(err);
+        }
         return fail(err, renderUsageError, *problem);
     }
-    const RenderRequest &request = std::get<RenderRequest>(parsed);
+    RenderRequest request = std::get<RenderRequest>(parsed);
+    if (request.from) {
+        request.from = pairBaseOf(*request.from);
+    }
     if (request.help) {
         out << renderHelp();
         return finished(out, err);

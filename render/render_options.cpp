@@ -1,8 +1,11 @@
 // The command line of the render program, read against the option table: each word an option
 // of the table with its value, then the rules between the options.
+#include "files/picture_files.h"
 #include "render/option_rules.h"
 #include "render/render_request.h"
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <set>
 
@@ -61,6 +64,41 @@ std::string dashRefused(const RenderOption &option) {
     return message;
 }
 
+// The extension at the end of `name`, lower-cased, with its dot (".png"), or empty.
+std::string extensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return {};
+    }
+    std::string extension(name.substr(dot));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// A pair's base name given with a picture's extension (--out wall.png) would silently make
+// wall.png.bld and wall.png.plt and no picture of that name: the option meant is named.
+std::optional<std::string> pictureExtensionRefused(const RenderOption &option,
+                                                   std::string_view value) {
+    const std::string extension = extensionOf(value);
+    static constexpr std::pair<std::string_view, std::string_view> meant[] = {
+        {".png", "--png"}, {".gif", "--gif"}, {".webp", "--webp"}};
+    for (const auto &[pictureExtension, pictureOption] : meant) {
+        if (extension == pictureExtension) {
+            return joined({option.name, ": ", quoted(value), " would be written as ",
+                           shortened(value), ".bld and ", shortened(value),
+                           ".plt; for a picture of that name write ", pictureOption, " ",
+                           shortened(value)});
+        }
+    }
+    if (extension == ".bld" || extension == ".plt") {
+        return joined({option.name, ": ", quoted(value), " ends in ", extension,
+                       "; BASE is the pair's name without .bld or .plt"});
+    }
+    return std::nullopt;
+}
+
 // Why the option cannot take `value` though its reader would: a value whose line has Windows
 // line endings, or a file name that is an option's (its own value forgotten, as in
 // "--gif --backward") or "-"; nothing when it can.
@@ -79,7 +117,21 @@ std::optional<std::string> refusal(const RenderOption &option, std::string_view 
     if (value == "-") {
         return dashRefused(option);
     }
+    if (option.value.names == NamedFiles::writtenPair) {
+        if (!pairNameFits(value)) {
+            return joined({option.name, ": ", quoted(value), " is ", std::to_string(value.size()),
+                           " bytes long; a pair's name is at most ",
+                           std::to_string(longestName - pairExtensionSize),
+                           " bytes, so that BASE.bld and BASE.plt are read back by their names"});
+        }
+        return pictureExtensionRefused(option, value);
+    }
     return std::nullopt;
+}
+
+// Whether the request names anything to write.
+bool namesAnOutput(const RenderRequest &request) {
+    return request.out || request.png || request.gif || request.webp;
 }
 
 } // namespace
@@ -137,6 +189,9 @@ ParseResult parseRenderArguments(const std::vector<std::string> &arguments) {
     }
     if (request.help || request.version) {
         return request;
+    }
+    if (!request.from && !drawsFineGrid(request) && !namesAnOutput(request)) {
+        return std::string(noOutputNamed);
     }
     if (const auto problem = option_rules::brokenRule(renderOptions(), request, given)) {
         return *problem;

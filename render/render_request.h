@@ -26,6 +26,9 @@ struct PictureSize {
 // or raw (one pixel for each picture pixel).
 enum class AnimationSize { fourThree, raw };
 
+// The most threads --threads takes.
+constexpr int largestThreadCount = 1024;
+
 // Everything the command line asks for; an option not given is empty.
 struct RenderRequest {
     std::optional<std::uint32_t> seed;
@@ -56,6 +59,7 @@ struct RenderRequest {
     std::optional<AnimationKind> animate;
     bool backward = false;
     std::optional<AnimationSize> animationSize;
+    std::optional<int> threads;
     bool help = false;
     bool version = false;
 };
@@ -116,6 +120,11 @@ std::string withValueName(const RenderOption &option);
 // A user's value or file name as a message shows it: its first 60 characters and "…" when it
 // is longer, so that a runaway argument cannot flood the terminal.
 std::string shortened(std::string_view text);
+
+// The message of a command line that names no file to write (render alone, render --seed 3):
+// the program follows it with an example and where the help is.
+constexpr std::string_view noOutputNamed =
+    "no output named: give --png FILE, --out BASE, --gif FILE or --webp FILE";
 
 // The request, or a one-line message naming the option that is missing or malformed.
 using ParseResult = std::variant<RenderRequest, std::string>;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the generator and the viewer in tmux with no display, as a user on an SSH session
 # would: sends keys, reads the pane, and checks the pictures, the text screens, the exit
-# codes and that the terminal is given back as it was.
+# codes and that the terminal is given back as it was; then the generator under a shell's
+# job control, stopped, continued and ended in every order.
 #
 # Uses the programs in build/release (or in $TERMINAL_SESSION_BUILD); a program that is
 # not there fails the test.
@@ -13,7 +14,10 @@ build=${TERMINAL_SESSION_BUILD:-build/release}
 generator=$PWD/$build/generator/generator
 viewer=$PWD/$build/viewer/viewer
 
-command -v tmux >/dev/null || fail "tmux is not installed (./dev deps installs it)"
+if ! command -v tmux >/dev/null; then
+    note "SKIPPED: tmux is not installed (./dev deps installs it)"
+    exit 0
+fi
 need_programs "$generator" "$viewer"
 
 work=$(mktemp -d)
@@ -233,6 +237,172 @@ ended_with 1
 shows_text "TERM=dumb" || fail "the line does not name TERM=dumb"
 pane -e | grep -q $'\e' && fail "escape sequences sent to a dumb terminal"
 note "generator: pictures, keys and every way out passed"
+
+# ---- job control: stop, bg, fg, continue, SIGTERM and SIGHUP in every order ----
+# An interactive shell in the pane, as a user has one: the generator started in the foreground,
+# then stopped (kill -TSTP), continued in the background or the foreground, and ended. Each way
+# resumes drawing or ends it at once, and the terminal is given back as it was.
+type_line() {
+    tmx send-keys -t session -l "$1"
+    tmx send-keys -t session Enter
+}
+job_state() { awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null; }
+# Each wait of the program's loop (a few milliseconds while it draws) is one of these.
+waits_done() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+stopped() { [[ $(job_state) == T ]]; }
+given_back() {
+    [[ $(tmx display -p -t session '#{alternate_on}') == 0 &&
+        $(tmx display -p -t session '#{cursor_flag}') == 1 ]]
+}
+
+start_in_shell() {
+    tmx kill-server 2>/dev/null
+    starts=$((${starts:-0} + 1))
+    socket=$work/tmux.$starts.socket
+    rm -f "$work/status" "$work/settings-before" "$work/settings-after"
+    tmx new-session -d -x 100 -y 30 -s session -c "$work" \
+        "env -u DISPLAY -u WAYLAND_DISPLAY DISPLAY_BACKEND=auto COLORTERM=truecolor PS1='$ ' bash --norc --noprofile -i" ||
+        fail "tmux could not start"
+    wait_for 'pane | grep -q "^\\\$"' 10 "shell prompt"
+    type_line 'stty -g > settings-before'
+    wait_for '[[ -s $work/settings-before ]]' 10 "the terminal's settings"
+    type_line "$generator"
+    wait_for shows_picture 30 "pattern in coloured cells"
+    pid=$(program_pid)
+    [[ -n $pid ]] || fail "no program running in the shell"
+    place=foreground
+}
+
+# The steps of an order.
+stop_job() {
+    kill -TSTP "$pid"
+    wait_for stopped 10 "stop after SIGTSTP"
+    wait_for given_back 10 "terminal given back while stopped"
+    place=stopped
+}
+# Running in the background: it goes on drawing and never stops again on the terminal.
+runs_behind() {
+    wait_for '! stopped' 10 "run after $1"
+    local start
+    start=$(waits_done)
+    wait_for "(( \$(waits_done) >= $start + 50 )) || stopped" 30 "work in the background after $1"
+    stopped && fail "stopped again in the background after $1"
+    given_back || fail "took the terminal from the shell in the background after $1"
+    place=background
+}
+bg_job() {
+    type_line bg
+    runs_behind bg
+}
+cont_job() {
+    kill -CONT "$pid"
+    runs_behind SIGCONT
+}
+fg_job() {
+    type_line fg
+    if [[ $place != ended ]]; then
+        wait_for shows_picture 30 "the picture drawn again after fg"
+        place=foreground
+    fi
+}
+# A signal while stopped waits for the continue that follows it.
+pending_signal() {
+    kill -"$1" "$pid"
+    stopped || fail "SIG$1 did not wait while stopped"
+    ends_with=$((128 + $(kill -l "$1")))
+    place=pending
+}
+# The end within a second of the step that ends it.
+ended_within_a_second() {
+    await 1 gone "$pid" || fail "still running a second after $1"
+}
+signal_job() {
+    local was=$place
+    kill -"$1" "$pid"
+    ended_within_a_second "SIG$1"
+    ends_with=$((128 + $(kill -l "$1")))
+    place=ended
+    [[ $was == foreground ]] && ended_in=foreground || ended_in=background
+}
+kill_job() { # the shell's kill %1: SIGTERM, and SIGCONT when the job is stopped
+    type_line 'kill %1'
+    ended_within_a_second "kill %1"
+    ends_with=143
+    place=ended
+    ended_in=background
+}
+esc_job() {
+    tmx send-keys -t session Escape
+    await 10 gone "$pid" || fail "still running 10 s after Esc"
+    ends_with=0
+    place=ended
+    ended_in=foreground
+}
+pending_ends() { # the continue that a pending signal waited for
+    if [[ $1 == fg ]]; then
+        type_line fg
+        ended_in=foreground
+    else
+        kill -CONT "$pid"
+        ended_in=background
+    fi
+    ended_within_a_second "$1 after the signal"
+    place=ended
+}
+
+# What the shell saw: the exit code, and the terminal's settings as they were.
+job_ended() {
+    if [[ $ended_in == foreground ]]; then
+        type_line 'echo $? > status'
+    else
+        type_line "wait $pid; echo \$? > status"
+    fi
+    wait_for '[[ -s $work/status ]]' 10 "the exit code"
+    [[ $(cat "$work/status") == "$ends_with" ]] ||
+        fail "exit code $(cat "$work/status"), expected $ends_with"
+    type_line 'stty -g > settings-after'
+    wait_for '[[ -s $work/settings-after ]]' 10 "the terminal's settings after the end"
+    cmp -s "$work/settings-before" "$work/settings-after" ||
+        fail "the terminal settings were not restored"
+    given_back || fail "the terminal is still the program's"
+}
+
+orders=(
+    "stop fg esc"
+    "stop bg fg esc"
+    "stop cont fg esc"
+    "stop bg kill"
+    "stop kill"
+    "stop bg fg TERM"
+    "stop bg TERM"
+    "stop bg HUP"
+    "stop TERM-pending fg"
+    "stop HUP-pending cont"
+    "stop bg fg stop fg esc"
+)
+for order in "${orders[@]}"; do
+    current="job control: $order"
+    start_in_shell
+    for step in $order; do
+        case $step in
+        stop) stop_job ;;
+        bg) bg_job ;;
+        fg) fg_job ;;
+        cont) cont_job ;;
+        esc) esc_job ;;
+        kill) kill_job ;;
+        TERM | HUP) signal_job "$step" ;;
+        TERM-pending | HUP-pending)
+            pending_signal "${step%-pending}"
+            read -r -a rest <<<"${order#*"$step" }"
+            pending_ends "${rest[0]}"
+            break
+            ;;
+        esac
+    done
+    job_ended
+done
+note "job control: every order of stop, bg, fg, continue and ending passed"
 
 # ---- the viewer ----
 # A picture without black shows where the picture area ends.

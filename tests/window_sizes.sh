@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Windows of any size, under a virtual X server: the generator's and the viewer's own windows
-# and a screensaver window made 10000x10000 and 32767x32767 (as large as X allows). Each
-# program keeps running, draws on at most 8192 pixels a side, stays within a bounded memory,
-# and ends as it should (Esc with 0, its window's end with 0). Needs Xvfb and xdotool.
+# Windows of any size, under a virtual X server: first the size each program's window opens at
+# on screens of 1024x768, 1920x1080 and 3840x2160, with the title, class and icon the desktop
+# sees; then the generator's and the viewer's own windows and a screensaver window made
+# 10000x10000 and 32767x32767 (as large as X allows). Each program keeps running, draws on at
+# most 8192 pixels a side, stays within a bounded memory, and ends as it should (Esc with 0,
+# its window's end with 0). Needs Xvfb, xdotool and xprop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test_name="window sizes test"
@@ -46,11 +48,48 @@ check_after_resize() {
     note "$4 at $size: drawn on $drawn, $((memory / 1024)) MB"
 }
 
-start_xvfb "$work" 1024x768
 unset WAYLAND_DISPLAY
+"$render" --seed 3 --out "$work/picture" >/dev/null
+
+# ---- the windows as the desktop sees them, on screens of three sizes ----
+# Each opens at the multiple of 320x240 nearest two thirds of the screen's height, titled with
+# the name the menu shows, with the class of its desktop entry and its icon.
+# "program title class" for each program.
+desktop_names=(
+    "generator|Kaleidoscope Patterns|org.kaleidoscopepatterns.generator"
+    "viewer|Kaleidoscope Viewer|org.kaleidoscopepatterns.viewer"
+)
+for screen in 1024x768:640x480 1920x1080:960x720 3840x2160:1920x1440; do
+    start_xvfb "$work" "${screen%%:*}"
+    for names in "${desktop_names[@]}"; do
+        IFS='|' read -r name title class <<<"$names"
+        words=(D0)
+        [[ $name == viewer ]] && words=("$work/picture.bld")
+        "$PWD/$build/$name/$name" "${words[@]}" >/dev/null 2>"$work/errors" &
+        pid=$!
+        started+=($pid)
+        window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+        opened=$(size_of "$window")
+        [[ $opened == "${screen#*:}" ]] ||
+            fail "$name opens at $opened on a ${screen%%:*} screen, not ${screen#*:}"
+        properties=$(xprop -id "$window" WM_CLASS _NET_WM_NAME _NET_WM_ICON)
+        grep -qxF "WM_CLASS(STRING) = \"$class\", \"$class\"" <<<"$properties" ||
+            fail "$name's class: $(grep WM_CLASS <<<"$properties")"
+        grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$title\"" <<<"$properties" ||
+            fail "$name's title: $(grep _NET_WM_NAME <<<"$properties")"
+        grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' <<<"$properties" ||
+            fail "$name's window has no 64x64 icon"
+        kill -TERM "$pid"
+        await 10 gone "$pid" || fail "$name still running 10 s after SIGTERM"
+        wait "$pid" || true
+    done
+    note "${screen%%:*}: the windows open at ${screen#*:}, named, classed and with their icon"
+    stop_started
+done
+
+start_xvfb "$work" 1024x768
 
 # ---- the programs' own windows, ended with Esc ----
-"$render" --seed 3 --out "$work/picture" >/dev/null
 for program in "generator D0" "viewer $work/picture"; do
     name=${program%% *}
     # shellcheck disable=SC2086 # the program and its words

@@ -2,5 +2,11 @@
 #include "viewer/viewer.h"
 
 int main(int argc, char **argv) {
-    return runOnHost(argc, argv, runViewer, "viewer");
+    HostProgram viewer;
+    viewer.run = runViewer;
+    viewer.name = "viewer";
+    viewer.title = "Kaleidoscope Viewer";
+    viewer.appId = "org.kaleidoscopepatterns.viewer";
+    viewer.help = viewerHelp;
+    return runOnHost(argc, argv, viewer);
 }

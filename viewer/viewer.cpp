@@ -8,14 +8,24 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace {
 
-constexpr std::size_t longestName = 255;
 constexpr std::uint8_t escapeKey = 27;
 
 bool fromCommandLine = false;
 std::string fileName;
+
+// The file that could not be read, named on standard error beside the screen's message:
+// "pictures/tivoln9.plt: not found", or the reason it could not be opened.
+void nameMissingFile(const std::string &name, PairLoad load) {
+    const std::string file =
+        pairFileName(name, load == PairLoad::paletteNotFound ? ".plt" : ".bld");
+    const std::string reason = readFailure();
+    machine().errorOutput += file + ": " + (reason.empty() ? "not found" : reason) + "\n";
+}
 
 } // namespace
 
@@ -27,8 +37,7 @@ std::string hostFileName(std::string_view typed) {
 
 void getFileName(std::string &name) {
     if (fromCommandLine) {
-        name = paramStr(1);
-        name.resize(std::min(name.size(), longestName));
+        name = withinLongestName(pairBaseOf(paramStr(1)));
     } else {
         writeLine("input file? ");
         std::string typed = readLine();
@@ -49,6 +58,7 @@ void showImage(const std::string &name) {
     Palette palette{};
     const PairLoad load = loadPicturePair(name, palette, *imageBlock);
     if (load != PairLoad::loaded) {
+        nameMissingFile(name, load);
         writeLine(pairLoadMessage(load));
         return;
     }

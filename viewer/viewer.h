@@ -10,3 +10,13 @@ void getFileName(std::string &name);
 // is missing, says so on the text screen instead.
 void showImage(const std::string &name);
 void runViewer();
+
+// What --help prints after "Usage: kaleidoscope-viewer ".
+constexpr const char *viewerHelp =
+    "[BASE | BASE.bld | BASE.plt]\n"
+    "Shows a picture saved by the generator: the pair BASE.bld (pixels) and BASE.plt\n"
+    "(palette). Without a name it asks for one (\"input file?\"); after a picture any key\n"
+    "asks for the next, and Esc ends. Alt+Enter switches to full screen.\n"
+    "  --version, --help   the version, this text\n"
+    "\n"
+    "The manual: man kaleidoscope-viewer\n";

@@ -31,6 +31,9 @@ void uploadPalette(const Palette &palette);
 // uploaded; its number.
 std::int16_t changePaletteAtRandom();
 
+// The palettes by number: 0..11 by formula, 12..93 from the stored tables.
+constexpr std::int16_t lastPaletteNumber = 93;
+
 // Palettes 0..11 by formula; 12..93 from the stored tables (91 for any other number).
 void generatePalette(int number, Palette &palette);
 void copyStoredPalette(std::int16_t number, Palette &palette);

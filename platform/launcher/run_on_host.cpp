@@ -1,5 +1,6 @@
 #include "platform/launcher/run_on_host.h"
 
+#include "platform/host/pictures_folder.h"
 #include "platform/launcher/screensaver.h"
 #include "platform/services.h"
 #include "platform/terminal/terminal_backend.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 #ifdef _WIN32
 #include "platform/host/windows/windows_host.h"
@@ -60,7 +62,7 @@ bool prepareStandardOutput() {
 
 // The backend that DISPLAY_BACKEND asks for; with "auto" the window where a display can
 // be opened, else the terminal where standard input and output are one.
-std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
+std::unique_ptr<Machine> openMachine(const WindowName &title, std::string &reason) {
     const char *choice = std::getenv(backendVariable);
     const std::string wanted = choice != nullptr && *choice != '\0' ? choice : "auto";
     if (wanted == "window") {
@@ -106,32 +108,61 @@ std::unique_ptr<Machine> openMachine(const char *title, std::string &reason) {
     return terminal;
 }
 
+// Standard output written whole: 0, else 1 (a closed or full output).
+int outputWritten() {
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+bool given(const std::vector<std::string> &params, std::string_view word) {
+    return std::find(params.begin(), params.end(), word) != params.end();
+}
+
+// The word of the desktop entries' command lines: the pictures are kept in the user's pictures
+// folder, not in the folder the menu happens to start programs in (the home folder).
+constexpr std::string_view picturesWord = "--in-pictures";
+
+// Where the pictures folder cannot be used, the current folder serves, as in a terminal.
+void enterPicturesFolder(const char *command) {
+    std::string reason;
+    if (!enterOwnPicturesFolder(reason)) {
+        std::fprintf(stderr, "%s: pictures stay in the current folder: %s\n", command,
+                     reason.c_str());
+    }
+}
+
 } // namespace
 
-int runOnHost(int argc, char **argv, void (*program)(), const char *title,
-              ScreensaverOptions screensaver) {
+int runOnHost(int argc, char **argv, const HostProgram &program) {
     const bool colouredOutput = prepareStandardOutput();
     std::vector<std::string> params = programArguments(argc, argv);
-    // The one word of two dashes among the programs' own: it names the installed command.
-    if (std::find(params.begin(), params.end(), "--version") != params.end()) {
-        std::printf("%s%s %s\n", commandPrefix, title, programVersion);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    // The words of two dashes among the programs' own: they name the installed command.
+    if (given(params, "--version")) {
+        std::printf("%s%s %s\n", commandPrefix, program.name, programVersion);
+        return outputWritten();
+    }
+    if (given(params, "--help")) {
+        std::printf("Usage: %s%s %s", commandPrefix, program.name, program.help);
+        return outputWritten();
+    }
+    if (given(params, picturesWord)) {
+        std::erase(params, picturesWord);
+        enterPicturesFolder(argv[0]);
     }
     ScreensaverRequest request;
-    if (screensaver == ScreensaverOptions::taken) {
+    if (program.screensaver == ScreensaverOptions::taken) {
         request = takeScreensaverOptions(params, std::getenv(screensaverWindowVariable));
     }
     std::string reason = request.error;
     std::unique_ptr<Machine> host;
     if (reason.empty()) {
         host = request.wanted ? openScreensaverMachine(request.window, reason)
-                              : openMachine(title, reason);
+                              : openMachine({program.title, program.appId}, reason);
     }
     if (!host) {
         std::fprintf(stderr, "%s: %s\n", argv[0], reason.c_str());
         return 1;
     }
-    const int exitCode = runProgram(*host, params, program);
+    const int exitCode = runProgram(*host, params, program.run);
     // The backend has given the display or the terminal back (ending); the text screen
     // the program ends on stays in sight on standard output.
     if (host->mode == DisplayMode::text) {

@@ -11,7 +11,21 @@ constexpr const char *backendVariable = "DISPLAY_BACKEND";
 // command line and then draws in the daemon's window (screensaver.h).
 enum class ScreensaverOptions { none, taken };
 
-// `title` is the program's name: its window's title, and after the installed commands' prefix
-// the name that --version prints with the version.
-int runOnHost(int argc, char **argv, void (*program)(), const char *title,
-              ScreensaverOptions screensaver = ScreensaverOptions::none);
+// A program as the user and the desktop know it.
+struct HostProgram {
+    void (*run)() = nullptr;
+    // After the installed commands' prefix, the command that --version and --help name.
+    const char *name = "";
+    // Its window's title: the name the menu shows ("Kaleidoscope Patterns").
+    const char *title = "";
+    // The name of its desktop entry without ".desktop", given to its window as X11 class and
+    // Wayland app id, so that a dock shows the window under the entry's icon.
+    const char *appId = "";
+    // What --help prints after the usage line: the words it takes, the keys, the manual.
+    const char *help = "";
+    ScreensaverOptions screensaver = ScreensaverOptions::none;
+};
+
+// Runs the program on the backend its setting picks; --version and --help are answered on
+// standard output and start nothing.
+int runOnHost(int argc, char **argv, const HostProgram &program);

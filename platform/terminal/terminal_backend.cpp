@@ -24,6 +24,8 @@ int terminalOutput = -1;
 termios savedSettings{};
 termios rawSettings{};
 volatile std::sig_atomic_t terminalTaken = 0;
+// Set while the terminal is given back for a stop, until the main loop takes it again.
+volatile std::sig_atomic_t terminalWanted = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t hungUp = 0;
 volatile std::sig_atomic_t continued = 0;
@@ -53,11 +55,74 @@ bool writeAll(int fd, const char *data, std::size_t size) {
     return true;
 }
 
+// SIGTTOU held back while the terminal's settings change: a process that the shell has just
+// put in the background is then let through instead of being stopped in the middle.
 // Async-signal-safe.
-void takeTerminal() {
-    tcsetattr(terminalInput, TCSANOW, &rawSettings);
-    writeAll(terminalOutput, takeSequence, sizeof takeSequence - 1);
+class TtouHeld {
+  public:
+    TtouHeld() {
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        pthread_sigmask(SIG_BLOCK, &ttou, &before);
+    }
+    ~TtouHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    TtouHeld(const TtouHeld &) = delete;
+    TtouHeld &operator=(const TtouHeld &) = delete;
+
+  private:
+    sigset_t before{};
+};
+
+// tcsetattr, again when a signal interrupts it. Async-signal-safe.
+bool setSettings(const termios &settings) {
+    while (tcsetattr(terminalInput, TCSANOW, &settings) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether this process's group owns the terminal: only then may it read keys, draw or change
+// the settings. A terminal that is not the process's controlling one (a pseudo-terminal it
+// opened itself) has no foreground to wait for.
+bool inForeground() {
+    const pid_t owner = tcgetpgrp(terminalInput);
+    return owner < 0 || owner == getpgrp();
+}
+
+// Raw keys: no echo, no line editing, no signals from keys (Ctrl+C arrives as a byte and ends
+// the program here), reads that return at once.
+termios rawFrom(const termios &settings) {
+    termios raw = settings;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// The terminal's settings as they are now kept to be given back, raw keys set and the
+// alternate screen shown; false, with the terminal as it was, when the settings cannot be
+// read or set.
+bool takeTerminal() {
+    const TtouHeld held;
+    termios current{};
+    if (tcgetattr(terminalInput, &current) != 0) {
+        return false;
+    }
+    savedSettings = current;
+    rawSettings = rawFrom(current);
+    if (!setSettings(rawSettings)) {
+        return false;
+    }
     terminalTaken = 1;
+    terminalWanted = 0;
+    writeAll(terminalOutput, takeSequence, sizeof takeSequence - 1);
+    return true;
 }
 
 // Async-signal-safe; does nothing when the terminal is already given back.
@@ -65,9 +130,10 @@ void giveTerminalBack() {
     if (terminalTaken == 0) {
         return;
     }
+    const TtouHeld held;
     terminalTaken = 0;
     writeAll(terminalOutput, giveBackSequence, sizeof giveBackSequence - 1);
-    tcsetattr(terminalInput, TCSANOW, &savedSettings);
+    setSettings(savedSettings);
 }
 
 extern "C" void onEndingSignal(int signal) {
@@ -86,17 +152,18 @@ extern "C" void onHangUp(int) {
     hungUp = 1;
 }
 
-// Ctrl+Z from another program's kill: give the terminal back while stopped, take it again
-// and redraw everything when continued.
+// A stop (kill -TSTP): the terminal is given back while stopped. Once continued, the main
+// loop takes it again when the process is in the foreground (fg), and leaves it to the shell
+// while it runs in the background (bg, or kill -CONT), where touching the terminal would stop
+// it again.
 extern "C" void onStop(int) {
     const int savedErrno = errno;
-    const bool taken = terminalTaken != 0;
-    giveTerminalBack();
-    std::raise(SIGSTOP);
-    if (taken) {
-        takeTerminal();
-        continued = 1;
+    if (terminalTaken != 0) {
+        terminalWanted = 1;
+        giveTerminalBack();
     }
+    std::raise(SIGSTOP);
+    continued = 1;
     errno = savedErrno;
 }
 
@@ -130,7 +197,7 @@ constexpr HandledSignal handledSignals[] = {
     {SIGPWR, onEndingSignal, SA_RESETHAND},
     {SIGSTKFLT, onEndingSignal, SA_RESETHAND},
     {SIGWINCH, onResize, SA_RESTART},
-    {SIGHUP, onHangUp, 0},
+    {SIGHUP, onHangUp, SA_RESTART},
     {SIGTSTP, onStop, SA_RESTART},
 };
 struct sigaction replacedActions[std::size(handledSignals)];
@@ -195,6 +262,8 @@ class TerminalMachine final : public HostMachine {
     ShownScreen shown;
 
     void readKeys();
+    bool keysWaiting();
+    bool takeBackInForeground();
     void followTerminalChanges();
     void measureTerminal();
     void presentIfDue(bool now);
@@ -223,22 +292,19 @@ bool TerminalMachine::take(std::string &reason) {
     }
     terminalInput = input;
     terminalOutput = output;
-    // Raw keys: no echo, no line editing, no signals from keys (Ctrl+C arrives as a
-    // byte and ends the program here), reads that return at once.
-    rawSettings = savedSettings;
-    rawSettings.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    rawSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    rawSettings.c_cflag = (rawSettings.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-    rawSettings.c_cc[VMIN] = 0;
-    rawSettings.c_cc[VTIME] = 0;
-
     handleSignals();
-    taken = true;
     resized = 0;
     hungUp = 0;
     continued = 0;
-    takeTerminal();
+    terminalWanted = 1;
+    // Started in the background (generator &), the terminal is taken once the shell brings the
+    // program to the foreground.
+    if (inForeground() && !takeTerminal()) {
+        restoreSignals();
+        reason = "cannot set the terminal's settings";
+        return false;
+    }
+    taken = true;
     measureTerminal();
     pacer.dueNow(nowMicros());
     return true;
@@ -254,9 +320,21 @@ void TerminalMachine::measureTerminal() {
     shown.forget();
 }
 
+// Whether bytes wait: the read that follows never waits, whatever the terminal's settings.
+bool TerminalMachine::keysWaiting() {
+    pollfd ready{input, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) {
+        return false;
+    }
+    if ((ready.revents & (POLLHUP | POLLERR)) != 0) {
+        hungUp = 1;
+    }
+    return (ready.revents & POLLIN) != 0;
+}
+
 void TerminalMachine::readKeys() {
     char bytes[256];
-    for (;;) {
+    while (keysWaiting()) {
         const ssize_t count = read(input, bytes, sizeof bytes);
         if (count <= 0) {
             if (count < 0 && errno == EIO) {
@@ -283,6 +361,24 @@ void TerminalMachine::readKeys() {
             pushKey(key);
         }
     }
+}
+
+// After a stop, the terminal as soon as the program is in the foreground again; false while
+// it is not the program's. A terminal whose settings cannot be set has gone away.
+bool TerminalMachine::takeBackInForeground() {
+    if (terminalTaken != 0) {
+        return true;
+    }
+    if (terminalWanted == 0 || !inForeground()) {
+        return false;
+    }
+    if (!takeTerminal()) {
+        hungUp = 1;
+        return false;
+    }
+    measureTerminal();
+    pacer.dueNow(nowMicros());
+    return true;
 }
 
 void TerminalMachine::followTerminalChanges() {
@@ -322,14 +418,21 @@ void TerminalMachine::endOnHangUp() {
 }
 
 void TerminalMachine::pollEvents() {
-    readKeys();
-    followTerminalChanges();
-    presentIfDue(false);
+    // In the background the program goes on drawing unseen; the terminal is the shell's.
+    if (takeBackInForeground()) {
+        readKeys();
+        followTerminalChanges();
+        presentIfDue(false);
+    }
     endOnTerminationSignal();
     endOnHangUp();
 }
 
 void TerminalMachine::waitForEvent(std::int64_t deadline) {
+    if (!takeBackInForeground()) {
+        sleepBriefly(deadline, longestWait);
+        return;
+    }
     presentIfDue(false);
     const std::int64_t now = nowMicros();
     std::int64_t wake = std::min(deadline, now + longestWait);

@@ -3,6 +3,7 @@
 #include "platform/host/video_output.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std::uint32_t *pixels,
                         int width) {
@@ -23,4 +24,15 @@ Rectangle drawnArea(int outputWidth, int outputHeight, int limit) {
     const int height = std::clamp(outputHeight, 0, limit);
     return {(std::max(outputWidth, 0) - width) / 2, (std::max(outputHeight, 0) - height) / 2, width,
             height};
+}
+
+WindowSize startingWindowSize(int displayWidth, int displayHeight) {
+    constexpr int unitWidth = 320;
+    constexpr int unitHeight = 240;
+    // Two thirds of the height in units of 240, rounded to the nearest: (2h/3 + 120) / 240.
+    const std::int64_t nearest =
+        (std::int64_t{displayHeight} * 2 + 3 * unitHeight / 2) / (3 * unitHeight);
+    const std::int64_t widest = std::int64_t{displayWidth} / unitWidth;
+    const int times = static_cast<int>(std::max<std::int64_t>(std::min(nearest, widest), 1));
+    return {unitWidth * times, unitHeight * times};
 }

@@ -22,3 +22,14 @@ Rectangle drawnArea(int outputWidth, int outputHeight, int limit = largestDrawnS
 // presents the result.
 void presentLetterboxed(SDL_Renderer *renderer, SDL_Texture *texture, const std::uint32_t *pixels,
                         int width);
+
+// The size a window opens at on a display of this size, both in the display's units (SDL's
+// window units, which a desktop's scale already divides): a whole multiple of 320x240, the
+// one whose height comes nearest two thirds of the display's (960x720 on 1080 lines, 1920x1440
+// on 2160), no wider than the display, and never smaller than 320x240.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize &) const = default;
+};
+WindowSize startingWindowSize(int displayWidth, int displayHeight);

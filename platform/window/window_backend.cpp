@@ -8,6 +8,9 @@
 #include "platform/host/shown_screen.h"
 #include "platform/host/video_output.h"
 #include "platform/window/letterbox.h"
+#ifndef _WIN32
+#include "platform/window/window_icon.h"
+#endif
 #include "platform/window/x11_foreign_window.h"
 
 #include <SDL.h>
@@ -21,8 +24,6 @@
 
 namespace {
 
-constexpr int startWidth = 960; // a 4:3 window, three times 320 wide
-constexpr int startHeight = 720;
 constexpr int smallestWidth = 320;
 constexpr int smallestHeight = 240;
 // The longest a wait lasts, so that a termination signal is seen soon.
@@ -41,7 +42,7 @@ class WindowMachine final : public HostMachine {
     }
     ~WindowMachine() override { closeWindow(); }
 
-    bool open(const char *title, std::string &reason);
+    bool open(const WindowName &name, std::string &reason);
 
     void pollEvents() override;
     void waitForEvent(std::int64_t deadline) override;
@@ -77,7 +78,7 @@ class WindowMachine final : public HostMachine {
     void handleKeyDown(const SDL_KeyboardEvent &event);
     void handleText(const char *text);
     void toggleFullscreen();
-    bool createWindow(const char *title, std::string &reason);
+    bool createWindow(const WindowName &name, std::string &reason);
     [[noreturn]] void endProgram(int exitCode);
     void closeWindow();
 };
@@ -151,12 +152,32 @@ void leaveOutUnreachableWayland() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
 }
+
+// The window's X11 class and Wayland app id: the desktop entry's name, unless the user's
+// environment names another. SDL reads them from the environment when its video starts.
+void nameTheWindowsProgram(const char *appId) {
+    if (appId == nullptr || *appId == '\0') {
+        return;
+    }
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", appId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId, 0);
+}
+
+// The size to open at: a multiple of 320x240 that suits the display the window opens on.
+WindowSize startingSize() {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(0, &display) != 0) {
+        return startingWindowSize(0, 0);
+    }
+    return startingWindowSize(display.w, display.h);
+}
 } // namespace
 
-bool WindowMachine::open(const char *title, std::string &reason) {
+bool WindowMachine::open(const WindowName &name, std::string &reason) {
     // The program's own SIGINT and SIGTERM handling stays in force, and pixels stay sharp.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    nameTheWindowsProgram(name.appId);
     leaveOutUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
@@ -167,7 +188,7 @@ bool WindowMachine::open(const char *title, std::string &reason) {
         closeWindow();
         return false;
     }
-    if (!createWindow(title, reason)) {
+    if (!createWindow(name, reason)) {
         closeWindow();
         return false;
     }
@@ -195,11 +216,17 @@ bool WindowMachine::open(const char *title, std::string &reason) {
 }
 
 // A window of its own, or the one it was given; the renderer for it.
-bool WindowMachine::createWindow(const char *title, std::string &reason) {
+bool WindowMachine::createWindow(const WindowName &name, std::string &reason) {
     if (!foreign) {
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
-                                  startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        const WindowSize size = startingSize();
+        window =
+            SDL_CreateWindow(name.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window != nullptr) {
+#ifndef _WIN32
+            // Windows takes the window's icon from the program's own resources.
+            setProgramIcon(window);
+#endif
             SDL_SetWindowMaximumSize(window, largestDrawnSide, largestDrawnSide);
             SDL_AddEventWatch(watchWindowSize, window);
             renderer = SDL_CreateRenderer(window, -1, 0);
@@ -431,9 +458,9 @@ void WindowMachine::closeWindow() {
 
 } // namespace
 
-std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reason) {
+std::unique_ptr<Machine> openWindowMachine(const WindowName &name, std::string &reason) {
     auto opened = std::make_unique<WindowMachine>();
-    if (!opened->open(title, reason)) {
+    if (!opened->open(name, reason)) {
         return nullptr;
     }
     return opened;
@@ -441,7 +468,7 @@ std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reaso
 
 std::unique_ptr<Machine> openScreensaverMachine(std::uint32_t windowId, std::string &reason) {
     auto opened = std::make_unique<WindowMachine>(windowId);
-    if (!opened->open("generator", reason)) {
+    if (!opened->open({"generator", ""}, reason)) {
         return nullptr;
     }
     return opened;

@@ -10,8 +10,17 @@
 #include <memory>
 #include <string>
 
-// Opens the window; on failure returns null and says why in `reason`.
-std::unique_ptr<Machine> openWindowMachine(const char *title, std::string &reason);
+// What the desktop shows of a window: its title, and the name of the program's desktop entry
+// (without ".desktop"), which the window carries as X11 class and Wayland app id so that a dock
+// or a task bar files it under that entry.
+struct WindowName {
+    const char *title = "";
+    const char *appId = "";
+};
+
+// Opens the window, with the program's icon; on failure returns null and says why in
+// `reason`.
+std::unique_ptr<Machine> openWindowMachine(const WindowName &name, std::string &reason);
 
 // Draws in a window that another program owns (an X11 window id; 0 for the root window), as
 // a screensaver does: no window of its own, no keys, the picture letterboxed and following

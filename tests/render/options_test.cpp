@@ -39,7 +39,14 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
         {{"--seed", "x", "--out", "a"}, "--seed"},
         {{"--seed", "-1", "--out", "a"}, "--seed"},
         {{"--seed", "4294967296", "--out", "a"}, "--seed"},
-        {{"--seed", "1"}, "missing --out"},
+        {{"--seed", "1", "--out", "wall.png"}, "write --png wall.png"},
+        {{"--seed", "1", "--out", "sub.d/Wall.GIF"}, "write --gif sub.d/Wall.GIF"},
+        {{"--seed", "1", "--out", "tivoln0.bld"}, "without .bld or .plt"},
+        {{"--seed", "1", "--out", std::string(252, 'b')},
+         "252 bytes long; a pair's name is at most 251"},
+        {{"--seed", "1", "--out", std::string(259, 'b')}, "at most 251 bytes"},
+        {{"--seed", "1", "--palette", "94", "--out", "a"}, "from 0 to 93"},
+        {{"--seed", "1", "--palette", "-1", "--out", "a"}, "from 0 to 93"},
         {{"--seed", "1", "--real-axis", "1,2", "--out", "a"}, "--real-axis"},
         {{"--seed", "1", "--imag-axis", "1,2,x", "--out", "a"}, "--imag-axis"},
         {{"--seed", "1", "--min-step", "40000", "--out", "a"}, "--min-step"},
@@ -94,6 +101,44 @@ TEST_F(RenderOptions, WrongUsesWriteNothing) {
         EXPECT_EQ(run.out, "") << c.named;
         EXPECT_EQ(listing(), std::set<std::string>{"onlyplt.plt"}) << c.named;
     }
+}
+
+// A first try that names nothing to write is answered with what is missing, a line that
+// works and where the help is; nothing is written.
+TEST_F(RenderOptions, ACommandLineWithoutAnOutputShowsAnExample) {
+    const std::vector<std::string> firstTries[] = {{},
+                                                   {"--seed", "3"},
+                                                   {"--kind", "julia"},
+                                                   {"--seed", "3", "--palette", "4"},
+                                                   explicitPattern};
+    const std::string example =
+        std::string("For example: ") + renderCommand + " --seed 3 --png picture.png\n";
+    for (const auto &arguments : firstTries) {
+        const RenderRun run = render(arguments);
+        EXPECT_EQ(run.code, renderUsageError);
+        EXPECT_EQ(run.err, "render: " + std::string(noOutputNamed) + "\n" + example +
+                               "Every option: " + renderCommand + " --help\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(listing().empty());
+    }
+    // The example itself works.
+    EXPECT_EQ(render({"--seed", "3", "--png", "picture.png"}).code, renderOk);
+    EXPECT_EQ(listing(), std::set<std::string>{"picture.png"});
+}
+
+// The longest name a pair may have is written, and read back by --from under that name.
+TEST_F(RenderOptions, APairOfTheLongestNameReadsBack) {
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    std::string base = "a";
+    while (base.size() < 251) {
+        base += e;
+    }
+    ASSERT_EQ(base.size(), 251u);
+    ASSERT_EQ(render({"--seed", "3", "--out", base}).code, renderOk);
+    EXPECT_EQ(listing(), (std::set<std::string>{base + ".bld", base + ".plt"}));
+    const RenderRun back = render({"--from", base, "--png", "back.png"});
+    EXPECT_EQ(back.code, renderOk) << back.err;
+    EXPECT_EQ(back.err, "");
 }
 
 TEST_F(RenderOptions, ASeedMakesEveryChoiceOptional) {
@@ -240,10 +285,10 @@ TEST(RenderArguments, EachValueGoesIntoItsField) {
              return r.colorStep == -32768 && r.colorBase == 255 && r.iterations == 32767 &&
                     r.wrapFilter == 0 && r.minColorStep == -3 && r.maxColorStep == 9;
          }},
-        {{"--seed", "1", "--palette", "-5", "--rotation", "254", "--png", "p.png", "--png-size",
+        {{"--seed", "1", "--palette", "93", "--rotation", "254", "--png", "p.png", "--png-size",
           "raw"},
          [](const RenderRequest &r) {
-             return r.paletteNumber == -5 && r.rotation == 254 && r.png == "p.png" &&
+             return r.paletteNumber == 93 && r.rotation == 254 && r.png == "p.png" &&
                     r.pngSize == PngSize::raw;
          }},
         {{"--seed", "1", "--webp", "w.webp", "--animate", "drawing", "--animation-size", "raw"},
@@ -287,6 +332,7 @@ TEST(RenderArguments, AMalformedValueIsToldWithWhatTheOptionReads) {
         {{"--seed", "++1"}, "--seed: \"++1\" is not N (an integer from 0 to 4294967295)"},
         {{"--step", "1e3"}, "--step: \"1e3\" is not N (an integer from -32768 to 32767)"},
         {{"--rotation", "255"}, "--rotation: \"255\" is not N (an integer from 0 to 254)"},
+        {{"--palette", "200"}, "--palette: \"200\" is not N (an integer from 0 to 93)"},
         {{"--scale", "65"}, "--scale: \"65\" is not K (an integer from 1 to 64)"},
         {{"--c", "1,2,3"}, "--c: \"1,2,3\" is not RE,IM (two reals separated by a comma)"},
         {{"--c", "1e400,0"}, "--c: \"1e400,0\" is not RE,IM (two reals separated by a comma)"},

@@ -145,7 +145,6 @@ TEST_F(Render, MissingOrMalformedOptionsWriteNothing) {
         {without("--base"), "--base"},
         {without("--iterations"), "--iterations"},
         {without("--filter"), "--filter"},
-        {without("--out"), "--out"},
         {replaced("--kind", "spiral"), "--kind"},
         {replaced("--c", "-0.8"), "--c"},
         {replaced("--c", "-0.8,0.15,1"), "--c"},

@@ -128,14 +128,22 @@ TEST_F(Viewer, MissingFilesAreToldOnTheTextScreen) {
         std::vector<std::string> words;
         std::string typed;
         std::vector<std::string> rows; // the top of the screen while the message waits
+        std::string named;             // the line on standard error
     };
     const Case cases[] = {
-        {{"tivoln9"}, "", {".plt file not found", ""}},
-        {{"only"}, "", {".bld file not found", ""}},
-        {{}, "\r", {"input file?", "", ".plt file not found"}},
-        {{}, "tivoln3.bld\r", {"input file?", "tivoln3.bld", ".plt file not found"}},
-        {{}, "only\r", {"input file?", "only", ".bld file not found"}},
-        {{}, "nofolder/tivoln3\r", {"input file?", "nofolder/tivoln3", ".plt file not found"}},
+        {{"tivoln9"}, "", {".plt file not found", ""}, "tivoln9.plt: not found\n"},
+        {{"only"}, "", {".bld file not found", ""}, "only.bld: not found\n"},
+        {{}, "\r", {"input file?", "", ".plt file not found"}, ".plt: not found\n"},
+        {{},
+         "tivoln3.bld\r",
+         {"input file?", "tivoln3.bld", ".plt file not found"},
+         "tivoln3.bld.plt: not found\n"},
+        {{}, "only\r", {"input file?", "only", ".bld file not found"}, "only.bld: not found\n"},
+        {{},
+         "nofolder/tivoln3\r",
+         {"input file?", "nofolder/tivoln3", ".plt file not found"},
+         "nofolder/tivoln3.plt: not found\n"},
+        {{"tivoln3.bld/x"}, "", {".plt file not found", ""}, "tivoln3.bld/x.plt: not a folder\n"},
     };
     for (const Case &c : cases) {
         seen.clear();
@@ -159,6 +167,31 @@ TEST_F(Viewer, MissingFilesAreToldOnTheTextScreen) {
             EXPECT_EQ(trimmed(atEsc.rows[row]), c.rows[row]) << what << " row " << row;
         }
         EXPECT_EQ(fresh.dac, Palette{}) << what << ": no palette was loaded";
+        EXPECT_EQ(fresh.errorOutput, c.named) << what;
+    }
+}
+
+// A file manager hands over one file of the pair; a pair whose own name ends in .bld is
+// still found by that name.
+TEST_F(Viewer, AFileOfThePairOnTheCommandLineShowsThePair) {
+    putPair("odd.bld", four);
+    putPair("odd", three);
+    struct Case {
+        std::string word;
+        const Picture *shown;
+    };
+    const Case cases[] = {
+        {"tivoln3.bld", &three},
+        {"tivoln3.plt", &three},
+        {(folder / "tivoln4.bld").string(), &four},
+        {"odd.bld", &four},
+    };
+    for (const Case &c : cases) {
+        HeadlessMachine fresh;
+        ASSERT_EQ(runProgram(fresh, {c.word}, runViewer), scriptExhausted) << c.word;
+        EXPECT_EQ(fresh.mode, DisplayMode::graphics) << c.word;
+        EXPECT_TRUE(fresh.frameBuffer == c.shown->pixels) << c.word;
+        EXPECT_EQ(fresh.errorOutput, "") << c.word;
     }
 }
 

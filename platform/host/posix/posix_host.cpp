@@ -47,9 +47,12 @@ void armTickTimer(bool on) {
 } // namespace
 
 HostMachine::HostMachine() {
+    // The handlers only note the signal: calls it interrupts go on (a terminal's settings
+    // being set among them), and the waits, all bounded, end the program soon after.
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 

@@ -42,7 +42,7 @@ TEST(ClosedOutput, TheProgramEndsNormallyAndStandardErrorIsWritten) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         char name[] = "generator";
         char *argv[] = {name, nullptr};
-        _exit(runOnHost(1, argv, endInTextWithANote, "closed output test"));
+        _exit(runOnHost(1, argv, {.run = endInTextWithANote, .name = "closed output test"}));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

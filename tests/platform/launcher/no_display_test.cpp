@@ -46,7 +46,7 @@ std::string errorsWithoutADisplay(const char *backend, int &exitCode) {
         }
         char name[] = "generator";
         char *argv[] = {name, nullptr};
-        _exit(runOnHost(1, argv, neverRun, "no display test"));
+        _exit(runOnHost(1, argv, {.run = neverRun, .name = "no display test"}));
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);

@@ -1,7 +1,9 @@
 // --version answers with one line, the installed command's name and the version, wherever it
-// stands among the programs' own words, and starts nothing.
+// stands among the programs' own words, and starts nothing; --help answers with the usage.
+#include "generator/generator.h"
 #include "platform/launcher/run_on_host.h"
 #include "platform/version.h"
+#include "viewer/viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ struct Answer {
 };
 
 // What the launcher prints for `words`, in a child process whose standard output is a file.
-Answer launch(std::vector<std::string> words, const char *title) {
+Answer launch(std::vector<std::string> words, const char *name, const char *help = "") {
     std::string folder = testing::TempDir() + "version-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
         ADD_FAILURE() << "no folder";
@@ -46,8 +48,11 @@ Answer launch(std::vector<std::string> words, const char *title) {
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
-        _exit(runOnHost(static_cast<int>(words.size()), argv.data(), neverRun, title,
-                        ScreensaverOptions::taken));
+        _exit(runOnHost(static_cast<int>(words.size()), argv.data(),
+                        {.run = neverRun,
+                         .name = name,
+                         .help = help,
+                         .screensaver = ScreensaverOptions::taken}));
     }
     Answer answer;
     int status = 0;
@@ -79,6 +84,42 @@ TEST(Version, OneLineWithTheInstalledNameAndNothingStarts) {
         EXPECT_EQ(answer.exitCode, 0) << c.words.size();
         EXPECT_EQ(answer.out, c.line);
     }
+}
+
+// The usage on standard output and exit code 0, as --version: the installed command, the words
+// it takes and where the manual is; the design's own words are left as they are.
+TEST(Help, TheUsageOfEachProgramAndNothingStarts) {
+    const struct {
+        std::vector<std::string> words;
+        const char *name;
+        const char *help;
+        std::vector<std::string> told;
+    } cases[] = {
+        {{"generator", "--help"},
+         "generator",
+         generatorHelp,
+         {"Usage: kaleidoscope-generator [WORD...]\n", "Dn  delay", "Pn  palette n (0 to 93)",
+          "Esc ends", "S saves", "man kaleidoscope-generator\n"}},
+        {{"generator", "I50", "--help", "P3"},
+         "generator",
+         generatorHelp,
+         {"Usage: kaleidoscope-generator [WORD...]\n"}},
+        {{"viewer", "--help"},
+         "viewer",
+         viewerHelp,
+         {"Usage: kaleidoscope-viewer [BASE | BASE.bld | BASE.plt]\n", "input file?", "Esc ends",
+          "man kaleidoscope-viewer\n"}},
+    };
+    for (const auto &c : cases) {
+        const Answer answer = launch(c.words, c.name, c.help);
+        EXPECT_EQ(answer.exitCode, 0) << c.words[1];
+        EXPECT_EQ(answer.out.rfind("Usage: ", 0), 0u) << answer.out;
+        for (const std::string &text : c.told) {
+            EXPECT_NE(answer.out.find(text), std::string::npos) << text << " in\n" << answer.out;
+        }
+    }
+    EXPECT_EQ(launch({"generator", "--helpful"}, "generator", generatorHelp).exitCode, 1)
+        << "only the whole word asks for help";
 }
 
 TEST(Version, TheVersionHasThreeNumbers) {

@@ -18,7 +18,7 @@ struct WindowMachineTest : ::testing::Test {
     }
     std::unique_ptr<Machine> open() {
         std::string reason;
-        auto window = openWindowMachine("window test", reason);
+        auto window = openWindowMachine({"window test", "org.example.windowtest"}, reason);
         EXPECT_NE(window, nullptr) << reason;
         return window;
     }
@@ -27,7 +27,7 @@ struct WindowMachineTest : ::testing::Test {
 TEST_F(WindowMachineTest, SaysWhyWhenNoDisplayCanBeOpened) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     std::string reason;
-    EXPECT_EQ(openWindowMachine("window test", reason), nullptr);
+    EXPECT_EQ(openWindowMachine({"window test", "org.example.windowtest"}, reason), nullptr);
     EXPECT_FALSE(reason.empty());
 }
 
