@@ -31,6 +31,7 @@ expected=(
     share/icons/hicolor/128x128/apps/$id.png
     share/icons/hicolor/256x256/apps/$id.png
     share/xscreensaver/config/kaleidoscope-generator.xml
+    share/doc/kaleidoscope-patterns/README.md share/doc/kaleidoscope-patterns/docs/example.png
 )
 for file in "${expected[@]}"; do
     [[ -f $usr/$file ]] || fail "not installed: /usr/$file"
