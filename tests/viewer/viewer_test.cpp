@@ -5,7 +5,12 @@
 #include "tests/support/scratch_folder.h"
 #include "viewer/viewer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -28,15 +33,22 @@ Picture makePicture(int seed) {
     return picture;
 }
 
-Bytes pixelFile(const Picture &picture) {
-    Bytes bytes = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA};
-    bytes.insert(bytes.end(), picture.pixels.begin(), picture.pixels.end());
+// A file's header followed by its body, sized once: an insert after a seven-byte start makes
+// GCC's array-bounds check see a copy past it.
+template <typename Body>
+Bytes withHeader(const std::array<std::uint8_t, 7> &header, const Body &body) {
+    Bytes bytes(header.size() + body.size());
+    std::copy(header.begin(), header.end(), bytes.begin());
+    std::copy(body.begin(), body.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return bytes;
 }
 
+Bytes pixelFile(const Picture &picture) {
+    return withHeader({0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0xFA}, picture.pixels);
+}
+
 Bytes paletteFile(const Picture &picture) {
-    Bytes bytes = {0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
-    bytes.insert(bytes.end(), picture.palette.begin(), picture.palette.end());
+    Bytes bytes = withHeader({0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}, picture.palette);
     bytes.push_back(0x1A);
     bytes.push_back(0x32);
     return bytes;
