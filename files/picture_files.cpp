@@ -125,15 +125,7 @@ std::vector<std::uint8_t> paletteFileBytes(const Palette &palette) {
 }
 
 std::string withinLongestName(std::string_view name) {
-    if (name.size() <= longestName) {
-        return std::string(name);
-    }
-    // A UTF-8 character's continuation bytes (10xxxxxx) stay with the byte that begins it.
-    std::size_t end = longestName;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return std::string(name.substr(0, end));
+    return host_files::cutBetweenCharacters(name, longestName);
 }
 
 std::string pairFileName(const std::string &base, std::string_view extension) {

@@ -23,9 +23,10 @@ constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::string_view sideSuffix = ".old";
 
 std::string temporaryPrefixOf(const std::string &target) {
-    std::string base = lastName(target);
-    base.resize(std::min<std::size_t>(base.size(), 160));
-    return "." + base + ".";
+    std::string prefix = ".";
+    prefix += cutBetweenCharacters(lastName(target), 160);
+    prefix += '.';
+    return prefix;
 }
 
 std::string temporaryNameFor(const std::string &target, std::string_view suffix = temporarySuffix) {

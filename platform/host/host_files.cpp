@@ -353,6 +353,18 @@ std::string lastName(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string cutBetweenCharacters(std::string_view name, std::size_t bytes) {
+    if (name.size() <= bytes) {
+        return std::string(name);
+    }
+    // A UTF-8 character's continuation bytes (10xxxxxx) stay with the byte that begins it.
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(name.substr(0, end));
+}
+
 std::string describeError(int error) {
     switch (error) {
     case 0:

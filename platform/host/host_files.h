@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Errors that Windows never reports, with numbers of their own, so that every layer names
@@ -116,6 +117,9 @@ std::vector<std::string> namesIn(const std::string &folder);
 // name after it, as the host spells paths.
 std::string folderOf(const std::string &path);
 std::string lastName(const std::string &path);
+// A name cut to at most `bytes` bytes between two UTF-8 characters: a character that would
+// be split is left out whole, so that the cut name is still one the host can spell.
+std::string cutBetweenCharacters(std::string_view name, std::size_t bytes);
 
 // The error in a few words, for messages to the user.
 std::string describeError(int error);
