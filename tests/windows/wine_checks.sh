@@ -169,7 +169,7 @@ cd "$work/generator"
 wine "$generator_exe" >banner 2>errors &
 generator=$!
 since=$SECONDS
-window=$(find_window generator 120) || fail "generator.exe opened no window: $(cat errors)"
+window=$(find_window "Kaleidoscope Patterns" 120) || fail "generator.exe opened no window: $(cat errors)"
 note "window after $((SECONDS - since)) s"
 # Keys count once the pattern shows.
 await 120 drawing "$window" || fail "generator.exe drew no pattern within 120 s"
@@ -205,7 +205,7 @@ mkdir -p "$work/interrupt"
 cd "$work/interrupt"
 tmux -L "wine-checks-$$" new-session -d -x 100 -y 30 \
     "env DISPLAY=$DISPLAY '$WINELOADER' '$generator_exe' >out 2>err; echo \$? >code"
-window=$(find_window generator 120) || fail "generator.exe opened no window in the terminal"
+window=$(find_window "Kaleidoscope Patterns" 120) || fail "generator.exe opened no window in the terminal"
 await 120 drawing "$window" || fail "generator.exe in the terminal drew no pattern within 120 s"
 tmux -L "wine-checks-$$" send-keys C-c
 await 60 test -s code || true # the exit code is checked below
@@ -216,7 +216,7 @@ cd "$work/generator"
 note "viewer.exe shows the saved pair"
 wine "$viewer_exe" tivoln0 >viewer-banner 2>viewer-errors &
 viewer=$!
-window=$(find_window viewer 120) || fail "viewer.exe opened no window: $(cat viewer-errors)"
+window=$(find_window "Kaleidoscope Viewer" 120) || fail "viewer.exe opened no window: $(cat viewer-errors)"
 # The window's picture, brought back to 320x200, against the pair's own pixels.
 difference=64000
 shows_the_pair() {
