@@ -14,10 +14,7 @@ build=${TERMINAL_SESSION_BUILD:-build/release}
 generator=$PWD/$build/generator/generator
 viewer=$PWD/$build/viewer/viewer
 
-if ! command -v tmux >/dev/null; then
-    note "SKIPPED: tmux is not installed (./dev deps installs it)"
-    exit 0
-fi
+command -v tmux >/dev/null || fail "tmux is not installed (./dev deps installs it)"
 need_programs "$generator" "$viewer"
 
 work=$(mktemp -d)
