@@ -322,18 +322,28 @@
 
   // The module as compiled for the page, for the worker to start from without fetching or
   // compiling it again.
+  // It is fetched once the page has shown its first frame, so that its bytes do not hold
+  // back the page's own on a slow connection.
   Module.instantiateWasm = (imports, receive) => {
     const file = 'kaleidoscope.wasm';
     const fetched = () => fetch(file, {credentials: 'same-origin'});
-    WebAssembly.instantiateStreaming(fetched(), imports)
+    afterFirstFrame(() => WebAssembly.instantiateStreaming(fetched(), imports)
       .catch(() => fetched().then(response => response.arrayBuffer())
         .then(bytes => WebAssembly.instantiate(bytes, imports)))
       .then(result => {
         page.compiled = result.module;
         receive(result.instance, result.module);
-      });
+      }));
     return {};
   };
+  // The first frame is on the screen once the next one begins; a hidden page shows none.
+  function afterFirstFrame(start) {
+    if (document.visibilityState === 'hidden') {
+      start();
+    } else {
+      requestAnimationFrame(() => requestAnimationFrame(start));
+    }
+  }
 
   // ---- the screen's size ----
 
