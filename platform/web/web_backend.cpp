@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -118,8 +120,11 @@ class WebMachine final : public Machine {
 
   private:
     ShownScreen shown;
-    std::vector<std::uint32_t> pixels =
-        std::vector<std::uint32_t>(static_cast<std::size_t>(textImageWidth * textImageHeight));
+    // Cleared at once rather than pixel by pixel, which costs a phone tens of milliseconds of
+    // the program's start.
+    static constexpr std::size_t pixelCount = std::size_t{textImageWidth} * textImageHeight;
+    std::unique_ptr<std::uint32_t[]> pixelStore = std::make_unique<std::uint32_t[]>(pixelCount);
+    std::span<std::uint32_t> pixels{pixelStore.get(), pixelCount};
     std::string shownText;
     bool cursorShown = false;
     std::int64_t lastPresent = -frameInterval;
