@@ -1,10 +1,10 @@
 """Lighthouse on both pages, as a phone and as a desktop sees them, with the site served as a
-host serves it (web/serve_site.py): accessibility, search and best practices must score 100;
-performance is the median of three runs (Lighthouse's simulated throttling), reported
-beside its goal (90 on a phone, 100 on a desktop) and failing the run only where
---performance is given, since a busy build machine measures slower than a visitor's device.
+host serves it (web/serve_site.py): accessibility, search and best practices must score 100,
+and performance, the median of three runs (Lighthouse's simulated throttling), must reach 90
+on a phone and 100 on a desktop. Lighthouse times the page's own tasks on this machine, so the
+audit wants a machine that is not busy with other work: `./dev test` runs it last.
 
-    audit_site.py SITE_DIR AUDITS_DIR [--performance]
+    audit_site.py SITE_DIR AUDITS_DIR
 
 AUDITS_DIR holds the audits' npm packages (tests/web/audits, installed there with npm ci).
 """
@@ -52,7 +52,7 @@ def lighthouse(audits, url, form, profile):
     return scores, metrics, {name: [a["id"] for a in refs] for name, refs in failed.items()}
 
 
-def main(site, audits, performance_fails):
+def main(site, audits):
     problems = []
     with serve_site.server(site) as server:
         threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -76,19 +76,15 @@ def main(site, audits, performance_fails):
                             problems.append("%s %s: %s %d (%s)" % (
                                 page, form, name, scores[name], ", ".join(failed[name])))
                     if performance < goal:
-                        note = "%s %s: performance %d below %d" % (page, form, performance, goal)
-                        if performance_fails:
-                            problems.append(note)
-                        else:
-                            print("  (reported, not failed) " + note)
+                        problems.append("%s %s: performance %d below %d" % (
+                            page, form, performance, goal))
         server.shutdown()
     for problem in problems:
         print("FAILED: " + problem)
-    print("%d passed, %d failed" % (len(PAGES) * len(FORMS) * (len(HELD) + performance_fails)
+    print("%d passed, %d failed" % (len(PAGES) * len(FORMS) * (len(HELD) + 1)
                                     - len(problems), len(problems)))
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
-    sys.exit(main(arguments[0], arguments[1], "--performance" in sys.argv))
+    sys.exit(main(*sys.argv[1:3]))
