@@ -134,8 +134,10 @@ class Offline(SiteCase):
         site = os.path.join(self.work, "site-builds")
         shutil.copytree(Paths.site, site)
         browser = self.new_browser("builds-profile")
-        kept = """caches.keys().then(names => Promise.all(names.map(name => caches.open(name)
-            .then(cache => cache.match('site.css')).then(r => r ? r.text() : '')
+        # Each kept build's style sheet, read without opening its cache: opening a cache by
+        # name makes it anew if the new worker has just removed it.
+        kept = """caches.keys().then(names => Promise.all(names.map(name =>
+            caches.match('site.css', {cacheName: name}).then(r => r ? r.text() : '')
             .then(text => [name, text.includes('a newer build')]))))"""
         try:
             with serve(site) as url:
