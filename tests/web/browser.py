@@ -51,6 +51,14 @@ def wait_for(condition, timeout, what):
         time.sleep(0.02)
 
 
+def wait_until_kept(tab, timeout=20):
+    """Waits until the service worker is in charge and keeps the site's files, in one cache."""
+    wait_for(lambda: tab.evaluate(
+        "navigator.serviceWorker.ready.then(() => caches.keys()).then(k => k.length === 1 &&"
+        " caches.open(k[0])).then(c => c && c.keys()).then(r => r ? r.length : 0)",
+        awaited=True) >= 8, timeout, "the kept files")
+
+
 class Tab:
     """One page of the browser, driven over its own DevTools connection."""
 

@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, serve, wait_for  # noqa: E402
+from browser import Browser, serve, wait_for, wait_until_kept  # noqa: E402
 
 BARE_PAGE = """<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="c" width="320" height="200" style="width:100vw;image-rendering:pixelated"></canvas>
@@ -110,10 +110,7 @@ def main(site, work):
 
 def first_visit_bytes(browser, site, sent):
     """What the first visit fetched whole, once the service worker has kept the site."""
-    wait_for(lambda: browser.evaluate(
-        "navigator.serviceWorker.ready.then(() => caches.keys()).then(k => k.length === 1 &&"
-        " caches.open(k[0])).then(c => c && c.keys()).then(r => r ? r.length : 0)",
-        awaited=True) >= 8, 30, "the kept files")
+    wait_until_kept(browser, 30)
     total = 0
     fetched = [path for path, status in sent if status == 200]
     for name in sorted(set(fetched)):

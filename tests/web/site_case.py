@@ -15,6 +15,16 @@ WORDS = "P12"  # a fixed palette, so that the menus show the same current values
 ESC = "\x1b"
 
 
+def device(width, height, scale=1, touch=False):
+    """A screen for SiteCase.emulate: its size in CSS pixels, device pixels to a CSS pixel, and
+    whether it is a phone's touch screen."""
+    return {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch}
+
+
+PHONE = device(390, 844, 3, touch=True)
+DESKTOP = device(1280, 800)
+
+
 class Paths:
     """The site's folder and the release build's, set by test_site.py's command line, and the
     folder where the audits' npm packages (axe-core, Lighthouse) are installed."""
@@ -81,6 +91,18 @@ class SiteCase(unittest.TestCase):
     def new_browser(cls, name):
         """Another browser with a fresh profile of its own."""
         return Browser(os.path.join(cls.work, name))
+
+    # ---- the device ----
+
+    def emulate(self, metrics):
+        """The browser as a device of that screen (device()), with touch on a phone's."""
+        self.browser.call("Emulation.setDeviceMetricsOverride", **metrics)
+        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=metrics["mobile"],
+                          maxTouchPoints=5 if metrics["mobile"] else 1)
+
+    def end_emulation(self):
+        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        self.browser.call("Emulation.clearDeviceMetricsOverride")
 
     # ---- the page ----
 

@@ -4,22 +4,18 @@ there is room; text screens that stay legible when shown smaller than their pixe
 list wherever there is room for it; and nothing that moves once it is shown."""
 
 from browser import wait_for
-from site_case import SiteCase
+from site_case import SiteCase, device
 
 
 class Layout(SiteCase):
 
     def show(self, width, height, scale=1, touch=False):
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                          deviceScaleFactor=scale, mobile=touch)
-        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=touch,
-                          maxTouchPoints=5 if touch else 1)
+        self.emulate(device(width, height, scale, touch))
         self.open_page()
         self.wait_until_drawing()
 
     def tearDown(self):
-        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
-        self.browser.call("Emulation.clearDeviceMetricsOverride")
+        self.end_emulation()
 
     def test_every_key_and_the_whole_text_screen_are_in_sight_on_touch_screens(self):
         for width, height in [(320, 480), (480, 320), (320, 568), (568, 320), (360, 740),
@@ -112,10 +108,7 @@ class Layout(SiteCase):
                 for page, words, mode in [("index.html", "P12", "graphics"),
                                           ("viewer.html", None, "text")]:
                     with self.subTest(size=(width, height), page=page):
-                        self.browser.call("Emulation.setDeviceMetricsOverride", width=width,
-                                          height=height, deviceScaleFactor=scale, mobile=touch)
-                        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=touch,
-                                          maxTouchPoints=5 if touch else 1)
+                        self.emulate(device(width, height, scale, touch))
                         self.open_page(page, words)
                         wait_for(lambda: self.mode() == mode, 20, "the program's screen")
                         if page == "index.html":

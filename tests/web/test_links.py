@@ -6,7 +6,7 @@ and starts again with the server gone."""
 import os
 import shutil
 
-from browser import serve, wait_for
+from browser import serve, wait_for, wait_until_kept
 from site_case import Paths, SiteCase, expected_picture, render, run_record
 
 
@@ -83,11 +83,7 @@ class Offline(SiteCase):
         """Opens the generator and waits until the service worker keeps the site's files."""
         browser.navigate(url + "index.html")
         self.wait_until_running(browser)
-        browser.evaluate("navigator.serviceWorker.ready", awaited=True)
-        wait_for(lambda: browser.evaluate(
-            "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
-            ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
-            20, "the kept files")
+        wait_until_kept(browser)
 
     def test_the_site_starts_offline_after_one_visit_and_is_installable(self):
         site = os.path.join(self.work, "site")

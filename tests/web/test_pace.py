@@ -6,19 +6,17 @@ the count of finished patterns that the page keeps (Module._webPatternsCompleted
 import time
 
 from browser import wait_for
-from site_case import SiteCase
+from site_case import PHONE, SiteCase
 
 PATTERN = 1.65  # seconds, at the default delay
 TOLERANCE = 0.15
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 
 
 class Pace(SiteCase):
 
     def tearDown(self):
         self.browser.call("Emulation.setCPUThrottlingRate", rate=1)
-        self.browser.call("Emulation.clearDeviceMetricsOverride")
-        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        self.end_emulation()
 
     def completed(self):
         return self.browser.evaluate("Module._webPatternsCompleted()")
@@ -41,9 +39,7 @@ class Pace(SiteCase):
         """The generator at `rate` times slower, or at `while_loading` times slower until it
         has drawn and at `rate` from then on."""
         if metrics:
-            self.browser.call("Emulation.setDeviceMetricsOverride", **metrics)
-            self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True,
-                              maxTouchPoints=5)
+            self.emulate(metrics)
         self.browser.call("Emulation.setCPUThrottlingRate", rate=while_loading or rate)
         self.browser.navigate(self.url + "index.html")
         wait_for(lambda: self.browser.evaluate(

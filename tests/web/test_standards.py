@@ -7,11 +7,8 @@ the service worker and the site offline) without one violation."""
 import os
 import shutil
 
-from browser import serve, wait_for
-from site_case import ESC, Paths, SiteCase
-
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
-DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+from browser import serve, wait_for, wait_until_kept
+from site_case import DESKTOP, ESC, PHONE, Paths, SiteCase
 
 POLICY = {
     "default-src": "'self'", "script-src": "'self' 'wasm-unsafe-eval'", "style-src": "'self'",
@@ -33,13 +30,7 @@ def axe_source():
 class Standards(SiteCase):
 
     def tearDown(self):
-        self.browser.call("Emulation.clearDeviceMetricsOverride")
-        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
-
-    def use(self, metrics):
-        self.browser.call("Emulation.setDeviceMetricsOverride", **metrics)
-        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=metrics["mobile"],
-                          maxTouchPoints=5 if metrics["mobile"] else 1)
+        self.end_emulation()
 
     def axe_violations(self):
         """What axe-core finds wrong with the page as it shows now."""
@@ -58,7 +49,7 @@ class Standards(SiteCase):
                      ("exit banner", ESC)]
         viewer = [("prompt", None, ""), ("picture", name, ""), ("ended", name, ESC)]
         for metrics in (PHONE, DESKTOP):
-            self.use(metrics)
+            self.emulate(metrics)
             for screen, keys in generator:
                 with self.subTest(page="generator", screen=screen, mobile=metrics["mobile"]):
                     self.open_page()
@@ -142,10 +133,7 @@ class Standards(SiteCase):
                 browser.navigate(url + "viewer.html?" + name)
                 wait_for(lambda: self.mode(browser) == "graphics", 20, "the saved picture")
                 self.assertEqual([], self.policy_violations(browser))
-                wait_for(lambda: browser.evaluate(
-                    "caches.keys().then(k => k.length === 1 && caches.open(k[0]))"
-                    ".then(c => c && c.keys()).then(r => r ? r.length : 0)", awaited=True) >= 8,
-                    20, "the kept files")
+                wait_until_kept(browser)
             # Offline, from what the service worker kept.
             for page in ("index.html", "viewer.html"):
                 browser.navigate(url + page)
