@@ -321,9 +321,8 @@
   page.gifOf = path => pictureOf('Gif', path);
 
   // The module as compiled for the page, for the worker to start from without fetching or
-  // compiling it again.
-  // It is fetched once the page has shown its first frame, so that its bytes do not hold
-  // back the page's own on a slow connection.
+  // compiling it again. It is fetched once the page has shown its first frame, so that its
+  // bytes do not hold back the page's own on a slow connection.
   Module.instantiateWasm = (imports, receive) => {
     const file = 'kaleidoscope.wasm';
     const fetched = () => fetch(file, {credentials: 'same-origin'});
